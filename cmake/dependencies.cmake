@@ -1,0 +1,58 @@
+# Third-party code shared by both targets.
+#
+# Header-only libraries come from Debian's packages. A cross build cannot put
+# /usr/include on its include path (it would shadow MinGW's C library), so
+# only the two library folders are exposed through a folder of links.
+
+set(ZELTO_IMGUI_DIR "${PROJECT_SOURCE_DIR}/third_party/imgui" CACHE PATH "Dear ImGui 1.86 sources")
+if(NOT EXISTS "${ZELTO_IMGUI_DIR}/imgui.h")
+  message(FATAL_ERROR "Dear ImGui sources not found in ${ZELTO_IMGUI_DIR}; run scripts/install-deps.sh")
+endif()
+
+add_library(zelto_deps INTERFACE)
+if(MSVC)
+  find_package(nlohmann_json CONFIG REQUIRED)
+  find_path(STB_INCLUDE_DIRS "stb_image.h" REQUIRED)
+  target_link_libraries(zelto_deps INTERFACE nlohmann_json::nlohmann_json)
+  target_include_directories(zelto_deps SYSTEM INTERFACE "${STB_INCLUDE_DIRS}")
+else()
+  set(dep_include "${CMAKE_BINARY_DIR}/dep-include")
+  file(MAKE_DIRECTORY "${dep_include}")
+  foreach(lib nlohmann stb)
+    if(NOT EXISTS "/usr/include/${lib}")
+      message(FATAL_ERROR "/usr/include/${lib} missing; run scripts/install-deps.sh")
+    endif()
+    if(NOT EXISTS "${dep_include}/${lib}")
+      file(CREATE_LINK "/usr/include/${lib}" "${dep_include}/${lib}" SYMBOLIC)
+    endif()
+  endforeach()
+  target_include_directories(zelto_deps SYSTEM INTERFACE "${dep_include}" "${dep_include}/stb")
+endif()
+
+# Dear ImGui core, built once per target.
+add_library(imgui STATIC
+  ${ZELTO_IMGUI_DIR}/imgui.cpp
+  ${ZELTO_IMGUI_DIR}/imgui_draw.cpp
+  ${ZELTO_IMGUI_DIR}/imgui_tables.cpp
+  ${ZELTO_IMGUI_DIR}/imgui_widgets.cpp)
+target_include_directories(imgui SYSTEM PUBLIC "${ZELTO_IMGUI_DIR}" "${ZELTO_IMGUI_DIR}/backends")
+target_compile_definitions(imgui PUBLIC IMGUI_DISABLE_DEMO_WINDOWS)
+# Third-party code: its warnings are not ours to fix.
+if(NOT MSVC)
+  target_compile_options(imgui PRIVATE -w)
+endif()
+
+# GoogleTest: the system package on Linux; built from Debian's sources for the
+# cross build, since no MinGW build of it is packaged.
+if(ZELTO_BUILD_TESTS)
+  if(WIN32 AND NOT MSVC)
+    set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
+    add_library(GTest::gtest ALIAS gtest)
+    add_library(GTest::gtest_main ALIAS gtest_main)
+  else()
+    find_package(GTest REQUIRED)
+  endif()
+endif()

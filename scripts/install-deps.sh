@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Installs everything a fresh Debian machine needs to build and test both
+# targets. Safe to run again: it only does work that is still missing.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+imgui_dir="$root/third_party/imgui"
+
+packages=(
+  cmake ninja-build ccache g++ pkg-config clang-format
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  wine wine64 xvfb xauth
+  libglfw3-dev libgl-dev libgtest-dev googletest
+  nlohmann-json3-dev libstb-dev
+  fonts-dejavu-core
+  curl openssl zip python3 dpkg-dev
+)
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+apt_updated=0
+apt_update() {
+  if [ "$apt_updated" -eq 0 ]; then
+    "${sudo_cmd[@]}" apt-get update -qq
+    apt_updated=1
+  fi
+}
+
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "install-deps: installing ${missing[*]}"
+  apt_update
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+# Dear ImGui comes from Debian's source package, so the Windows cross build
+# and the native build compile exactly the same version.
+if [ ! -f "$imgui_dir/imgui.h" ]; then
+  src_list=/etc/apt/sources.list.d/zelto-deb-src.sources
+  if ! apt-cache showsrc imgui >/dev/null 2>&1 || [ -z "$(apt-cache showsrc imgui 2>/dev/null)" ]; then
+    # Mirror every binary source entry the machine already uses as a
+    # source entry, so no archive host is written into this repository.
+    tmp="$(mktemp)"
+    for f in /etc/apt/sources.list.d/*.sources; do
+      [ -f "$f" ] || continue
+      [ "$f" = "$src_list" ] && continue
+      awk 'BEGIN{RS="";ORS="\n\n"} /(^|\n)Types:[^\n]*deb([ \t\n]|$)/ && !/(^|\n)Enabled: *no/ {
+             sub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src"); sub(/^\n/, ""); print }' "$f" >>"$tmp"
+    done
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+      [ -f "$f" ] || continue
+      sed -n 's/^[[:space:]]*deb[[:space:]]\+/deb-src /p' "$f" | while read -r line; do
+        printf 'Types: deb-src\n%s\n\n' "$(echo "$line" | awk '{
+          i=2; opts="";
+          if ($2 ~ /^\[/) { while ($i !~ /\]$/) i++; i++ }
+          printf "URIs: %s\nSuites: %s\nComponents:", $i, $(i+1);
+          for (j=i+2; j<=NF; j++) printf " %s", $j }')"
+      done >>"$tmp"
+    done
+    "${sudo_cmd[@]}" install -m 0644 "$tmp" "$src_list"
+    rm -f "$tmp"
+    apt_updated=0
+    apt_update
+  fi
+  work="$(mktemp -d)"
+  chmod 755 "$work"
+  (cd "$work" && apt-get source -qq --download-only imgui >/dev/null && dpkg-source -x --no-check imgui_*.dsc unpacked >/dev/null)
+  rm -rf "$imgui_dir"
+  mkdir -p "$(dirname "$imgui_dir")"
+  mv "$work/unpacked" "$imgui_dir"
+  rm -rf "$work"
+  echo "install-deps: Dear ImGui sources in third_party/imgui"
+fi

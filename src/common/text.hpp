@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Text helpers shared by every subsystem. Texts are UTF-8 in std::string.
+namespace zelto::text {
+
+// Bytes decoded as UTF-8, each invalid sequence replaced by U+FFFD.
+std::string from_utf8_lossy(std::string_view bytes);
+
+bool is_valid_utf8(std::string_view bytes);
+
+// Removes Unicode White_Space characters at both ends.
+std::string_view trim(std::string_view s);
+
+// Changes only A-Z; every other byte stays.
+std::string ascii_lower(std::string_view s);
+
+bool equals_ignore_ascii_case(std::string_view a, std::string_view b);
+bool starts_with(std::string_view s, std::string_view prefix);
+bool ends_with(std::string_view s, std::string_view suffix);
+bool contains(std::string_view s, std::string_view needle);
+
+// Length in bytes of the Unicode White_Space character starting at s[0], or 0.
+std::size_t white_space_length(std::string_view s);
+
+// First run of non-white-space characters (empty when there is none).
+std::string_view first_word(std::string_view s);
+
+// Splits at line feeds; a carriage return before a line feed is dropped; a
+// last line without a line feed counts only if it is not empty.
+std::vector<std::string_view> split_lines(std::string_view s);
+
+}  // namespace zelto::text

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/result.hpp"
+#include "platform/os_error.hpp"
+
+// File-system operations with the system's own error codes, so the texts shown
+// to the user carry the real "(os error N)".
+namespace zelto::platform {
+
+Result<std::string, OsError> read_file(const std::string& path);
+
+// Writes `bytes` to a temporary file beside `path`, then renames it over
+// `path`: a crash never leaves a half-written file behind.
+Status<OsError> write_file_atomic(const std::string& path, const std::string& bytes);
+
+// Creates the folder and all missing parents; succeeds when it already exists.
+Status<OsError> create_directories(const std::string& path);
+
+// Removes a file or a folder with everything in it.
+Status<OsError> remove_all(const std::string& path);
+
+Status<OsError> remove_file(const std::string& path);
+
+// Renames, replacing a file already at `to`.
+Status<OsError> rename_file(const std::string& from, const std::string& to);
+
+// Copies contents and attributes, replacing a file at `to`. The destination
+// folder must exist.
+Status<OsError> copy_file(const std::string& from, const std::string& to);
+
+// Copies `from` to a temporary file in the folder of `to`, then renames it
+// over `to`: `to` is either the old file whole or the new file whole.
+Status<OsError> replace_file(const std::string& from, const std::string& to);
+
+// Metadata, following links: true for a folder, false for anything else;
+// absent when the metadata cannot be read.
+std::optional<bool> is_directory(const std::string& path);
+
+struct DirEntry {
+  std::string name;         // UTF-8 (lossy when the system name is not valid Unicode)
+  bool name_is_valid = true;  // false when the system name was not valid Unicode
+};
+
+// Entries in the order the file system returns them, without "." and "..";
+// absent when the folder cannot be listed.
+std::optional<std::vector<DirEntry>> list_directory(const std::string& path);
+
+}  // namespace zelto::platform

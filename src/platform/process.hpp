@@ -1,0 +1,45 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/result.hpp"
+#include "platform/os_error.hpp"
+
+namespace zelto::platform {
+
+struct ToolOutput {
+  std::uint32_t exit_code = 0;
+  std::string std_out;  // raw bytes
+  std::string std_err;  // raw bytes
+};
+
+struct RunOptions {
+  // A tool still running after this long is ended and the run fails with a
+  // timeout error. No limit when absent.
+  std::optional<std::chrono::milliseconds> time_limit;
+};
+
+// Runs `program` with `args` to completion: null standard input, both outputs
+// captured whole, the launcher's environment and working folder. A bare name
+// is searched for (Windows: own folder, system folder, Windows folder, PATH;
+// POSIX: own folder, then PATH, a ".exe" name found nowhere retried without
+// ".exe"). Fails only when the tool cannot be started (or hits the limit).
+Result<ToolOutput, OsError> run_tool(const std::string& program,
+                                     const std::vector<std::string>& args,
+                                     const RunOptions& options = {});
+
+// Starts `program_path` with no arguments, in the program's own folder, and
+// does not wait for it: the program outlives the launcher.
+Status<OsError> start_program(const std::string& program_path);
+
+// Windows command-line quoting of one argument, so that the C runtime of the
+// child parses it back unchanged. Portable: the same rules on every host.
+std::string quote_argument(const std::string& arg);
+// The whole command line: the program in double quotes, then each argument.
+std::string build_command_line(const std::string& program, const std::vector<std::string>& args);
+
+}  // namespace zelto::platform

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/result.hpp"
+
+namespace zelto {
+
+struct RgbaImage {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> pixels;  // width * height * 4, straight alpha
+};
+
+struct WindowOptions {
+  std::string title;
+  float width = 540.0f;  // logical pixels
+  float height = 450.0f;
+  float min_width = 480.0f;
+  float min_height = 390.0f;
+  std::optional<RgbaImage> icon;
+};
+
+// What the shell offers the application during a frame. The GUI context
+// itself is Dear ImGui's current context.
+class GuiHost {
+ public:
+  virtual ~GuiHost() = default;
+  // Draw another frame right after this one, without waiting for input.
+  virtual void request_frame() = 0;
+  // Close the window after the current frame.
+  virtual void request_close() = 0;
+  // Uploads straight-alpha RGBA pixels as a texture with linear filtering,
+  // edge clamping and no mipmaps. Absent when the upload fails.
+  virtual std::optional<void*> create_texture(const RgbaImage& image) = 0;
+  virtual void destroy_texture(void* texture) = 0;
+};
+
+// The application object the shell drives.
+class ShellApp {
+ public:
+  virtual ~ShellApp() = default;
+  // Called before the first frame and whenever the monitor's scale factor
+  // changes; rebuilds the fonts (the shell re-uploads the font atlas).
+  virtual void set_scale(float scale) = 0;
+  virtual void run_frame(GuiHost& host) = 0;
+  // Called once after the window closed, before the shell returns: lets work
+  // that must not be cut short finish.
+  virtual void before_exit() {}
+};
+
+using CreateApp = std::function<std::unique_ptr<ShellApp>(GuiHost& host)>;
+
+// Opens the window and runs frames until it closes. Fails with a description
+// when the window or its graphics device cannot be created.
+Status<> run_window(const std::string& app_name, const WindowOptions& options,
+                    const CreateApp& create_app);
+
+}  // namespace zelto

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "release/github_release.hpp"
+
+namespace zelto {
+
+// What startup hands to the window.
+struct StartupState {
+  std::string installed_version;
+  std::optional<std::string> installed_program;
+  std::optional<GitHubRelease> release;
+  bool preview = false;
+};
+
+}  // namespace zelto

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+
+namespace zelto {
+
+// Lets the window's exit wait for a worker that is replacing installed files.
+// The worker enters before it touches anything installed and leaves after its
+// terminal event; once closed, the gate lets nobody in.
+class InstallGate {
+ public:
+  // False when the gate is already closed (the process is ending).
+  bool enter() {
+    std::lock_guard lock(mutex_);
+    if (closed_) return false;
+    inside_ = true;
+    return true;
+  }
+  void leave() {
+    {
+      std::lock_guard lock(mutex_);
+      inside_ = false;
+    }
+    left_.notify_all();
+  }
+  // Closes the gate and waits until nobody is inside.
+  void close_and_wait() {
+    std::unique_lock lock(mutex_);
+    closed_ = true;
+    left_.wait(lock, [&] { return !inside_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable left_;
+  bool inside_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace zelto
