@@ -1,0 +1,244 @@
+"""Shared pieces of the end-to-end tests.
+
+ReleaseServer plays the release service and the file host over real HTTPS on
+127.0.0.1. The launcher's curl reaches it through a curl configuration file
+(CURL_HOME) that trusts a test certificate authority and maps the service's
+host names to the local port, so the launcher runs unchanged.
+
+Sandbox is a throw-away folder with the built launcher copied in and the
+environment (APPDATA, LOCALAPPDATA, TMPDIR, CURL_HOME, HOME) pointing into it.
+"""
+
+import hashlib
+import io
+import json
+import os
+import shutil
+import ssl
+import stat
+import subprocess
+import tempfile
+import threading
+import zipfile
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from pathlib import Path
+
+API_HOST = "api.github.com"
+FILES_HOST = "downloads.zelto.test"
+LATEST_PATH = "/repos/pellam27/Zelto-Releases/releases/latest"
+
+BUILD_DIR = Path(os.environ.get("ZELTO_BUILD_DIR", Path(__file__).resolve().parents[2] / "build" / "linux"))
+SOURCE_DIR = Path(os.environ.get("ZELTO_SOURCE_DIR", Path(__file__).resolve().parents[2]))
+
+STANDIN_TOOLS = ("certutil", "powershell", "taskkill")
+
+
+def _certificates():
+    """Test CA and a server certificate for both host names, made once per build folder."""
+    folder = BUILD_DIR / "e2e-certs"
+    ca, cert, key = folder / "ca.pem", folder / "server.pem", folder / "server.key"
+    if cert.exists() and key.exists() and ca.exists():
+        return ca, cert, key
+    folder.mkdir(parents=True, exist_ok=True)
+    tmp = Path(tempfile.mkdtemp(dir=folder))
+
+    def openssl(*args):
+        subprocess.run(["openssl", *args], check=True, cwd=tmp,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "3650",
+            "-subj", "/CN=Zelto Test CA", "-keyout", "ca.key", "-out", "ca.pem",
+            "-addext", "basicConstraints=critical,CA:TRUE",
+            "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+    openssl("req", "-newkey", "rsa:2048", "-nodes", "-subj", f"/CN={API_HOST}",
+            "-keyout", "server.key", "-out", "server.csr")
+    (tmp / "ext.cnf").write_text(
+        f"subjectAltName=DNS:{API_HOST},DNS:{FILES_HOST},IP:127.0.0.1\n"
+        "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")
+    openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+            "-CAcreateserial", "-days", "3650", "-extfile", "ext.cnf", "-out", "server.pem")
+    for name in ("ca.pem", "server.pem", "server.key"):
+        os.replace(tmp / name, folder / name)
+    shutil.rmtree(tmp, ignore_errors=True)
+    return ca, cert, key
+
+
+class Route:
+    def __init__(self, body=b"", status=200, cut_after=None, location=None):
+        self.body = body.encode() if isinstance(body, str) else body
+        self.status = status
+        self.cut_after = cut_after  # bytes sent before the connection is dropped
+        self.location = location    # redirect target
+
+
+class ReleaseServer:
+    """A local HTTPS server answering for the release service and its file host."""
+
+    def __init__(self):
+        self.ca, cert, key = _certificates()
+        self.routes = {}
+        self.requests = []  # (path, headers) in arrival order
+        server = self
+
+        class Handler(BaseHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                server.requests.append((self.path, dict(self.headers)))
+                route = server.routes.get(self.path)
+                if route is None:
+                    route = Route(b'{"message":"Not Found"}', 404)
+                self.send_response(route.status)
+                if route.location:
+                    self.send_header("Location", route.location)
+                self.send_header("Content-Length", str(len(route.body)))
+                self.end_headers()
+                if route.cut_after is None:
+                    self.wfile.write(route.body)
+                else:
+                    self.wfile.write(route.body[:route.cut_after])
+                    self.wfile.flush()
+                    self.close_connection = True
+                    self.connection.shutdown(2)
+
+        self.httpd = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.httpd.daemon_threads = True
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert, key)
+        self.httpd.socket = context.wrap_socket(self.httpd.socket, server_side=True)
+        self.port = self.httpd.server_address[1]
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def set_latest(self, body, status=200):
+        """The answer to the latest-release query (a dict is sent as JSON)."""
+        if isinstance(body, (dict, list)):
+            body = json.dumps(body)
+        self.routes[LATEST_PATH] = Route(body, status)
+
+    def add_file(self, name, data, status=200, cut_after=None):
+        """Serves `data` on the file host; returns its https address."""
+        path = "/files/" + name
+        self.routes[path] = Route(data, status, cut_after)
+        return f"https://{FILES_HOST}{path}"
+
+    def curl_config(self):
+        return (f'cacert = "{self.ca}"\n'
+                f'connect-to = "{API_HOST}:443:127.0.0.1:{self.port}"\n'
+                f'connect-to = "{FILES_HOST}:443:127.0.0.1:{self.port}"\n')
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+def release_json(tag, assets=(), body="", published_at="2026-11-28T07:30:00Z"):
+    return {
+        "url": "https://api.github.com/repos/pellam27/Zelto-Releases/releases/1",
+        "id": 1, "draft": False, "prerelease": False,
+        "tag_name": tag, "name": tag, "body": body, "published_at": published_at,
+        "author": {"login": "pellam27", "id": 7},
+        "assets": [{"name": name, "size": size, "label": None, "id": i,
+                    "browser_download_url": url}
+                   for i, (name, size, url) in enumerate(assets)],
+    }
+
+
+def make_zip(files):
+    """A zip archive in memory from {path inside the archive: bytes}."""
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as archive:
+        for name, data in files.items():
+            archive.writestr(name, data)
+    return buffer.getvalue()
+
+
+def sha256_hex(data):
+    return hashlib.sha256(data).hexdigest()
+
+
+PROGRAM_SCRIPT = """#!/bin/sh
+# Stand-in for the installed program: answers --version, records each start.
+if [ "$1" = "--version" ]; then
+  {answer}
+fi
+printf '%s\\n' "$(pwd)" >> "{log}"
+exit 0
+"""
+
+
+class Sandbox:
+    """A temporary installation: launcher folder, data folders and environment."""
+
+    def __init__(self, server=None, name="zelto e2e "):
+        self.root = Path(tempfile.mkdtemp(prefix=name))
+        self.app_dir = self.root / "app dir"
+        self.appdata = self.root / "appdata"
+        self.localappdata = self.root / "localappdata"
+        self.tmpdir = self.root / "tmp"
+        self.home = self.root / "home"
+        self.curl_home = self.root / "curl"
+        for folder in (self.app_dir, self.appdata, self.localappdata, self.tmpdir,
+                       self.home, self.curl_home):
+            folder.mkdir(parents=True)
+        self.launcher = self.app_dir / "zelto-launcher"
+        shutil.copy2(BUILD_DIR / "zelto-launcher", self.launcher)
+        for tool in STANDIN_TOOLS:
+            if (BUILD_DIR / tool).exists():
+                shutil.copy2(BUILD_DIR / tool, self.app_dir / tool)
+        self.start_log = self.root / "started.log"
+        self.server = server
+        # Without a server, nothing answers on this port: no network.
+        config = server.curl_config() if server else (
+            f'connect-to = "{API_HOST}:443:127.0.0.1:9"\n'
+            f'connect-to = "{FILES_HOST}:443:127.0.0.1:9"\n')
+        (self.curl_home / ".curlrc").write_text(config)
+
+    @property
+    def config_file(self):
+        return self.appdata / "Zelto" / "launcher_config.json"
+
+    @property
+    def program(self):
+        return self.app_dir / "zelto.exe"
+
+    def env(self, **changes):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env.update(APPDATA=str(self.appdata), LOCALAPPDATA=str(self.localappdata),
+                   TMPDIR=str(self.tmpdir), HOME=str(self.home), CURL_HOME=str(self.curl_home))
+        # The sanitizer build must not fail a run for the detached worker thread.
+        env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+        for key, value in changes.items():
+            if value is None:
+                env.pop(key, None)
+            else:
+                env[key] = str(value)
+        return env
+
+    def install_program(self, version_answer="0.2.3", exit_code=0, path=None, raw_answer=None):
+        """Writes a stand-in zelto.exe; `raw_answer` is a shell command replacing the answer."""
+        path = Path(path) if path else self.program
+        path.parent.mkdir(parents=True, exist_ok=True)
+        answer = raw_answer or f"printf '%s\\n' '{version_answer}'; exit {exit_code}"
+        path.write_text(PROGRAM_SCRIPT.format(answer=answer, log=self.start_log))
+        path.chmod(path.stat().st_mode | stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH)
+        return path
+
+    def starts(self):
+        """Working folders of every start of a stand-in program, in order."""
+        if not self.start_log.exists():
+            return []
+        return self.start_log.read_text().splitlines()
+
+    def write_config(self, text):
+        self.config_file.parent.mkdir(parents=True, exist_ok=True)
+        self.config_file.write_bytes(text.encode() if isinstance(text, str) else text)
+
+    def run_launcher(self, *args, timeout=60, cwd=None, **env_changes):
+        return subprocess.run([str(self.launcher), *args], cwd=cwd or self.root,
+                              env=self.env(**env_changes), capture_output=True,
+                              timeout=timeout, stdin=subprocess.DEVNULL)
+
+    def cleanup(self):
+        shutil.rmtree(self.root, ignore_errors=True)
