@@ -1,0 +1,87 @@
+#include "startup/startup.hpp"
+
+#include <cstdio>
+
+#include "common/text.hpp"
+#include "platform/files.hpp"
+#include "platform/paths.hpp"
+#include "platform/process.hpp"
+#include "release/release_query.hpp"
+#include "shell/window_shell.hpp"
+#include "startup/install_paths.hpp"
+#include "startup/launcher_config.hpp"
+#include "startup/sample_release.hpp"
+#include "startup/startup_state.hpp"
+#include "startup/version_probe.hpp"
+#include "startup/window_setup.hpp"
+
+namespace zelto {
+
+namespace {
+
+// A self-replacement leaves the old launcher beside the new one; it cannot
+// delete itself while running, so the next start does.
+void remove_leftover_launcher() {
+  const auto leftover = leftover_launcher_path();
+  if (leftover && platform::path_exists(*leftover)) (void)platform::remove_file(*leftover);
+}
+
+std::string installed_version_for(const std::optional<std::string>& installed_program) {
+  const LauncherConfig config = load_config();
+  std::optional<std::string> answer;
+  if (installed_program) answer = probe_installed_version(*installed_program);
+  VersionSettlement settled = settle_installed_version(config.installed_version, answer);
+  if (settled.to_store) save_config(*settled.to_store);
+  return std::move(settled.installed_version);
+}
+
+}  // namespace
+
+bool is_preview(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg == "--preview-ui" || arg == "--preview") return true;
+  }
+  return false;
+}
+
+VersionSettlement settle_installed_version(const std::string& stored,
+                                           const std::optional<std::string>& answer) {
+  if (answer) {
+    // The program's own answer wins, even an empty one.
+    if (*answer != stored) return {*answer, *answer};
+    return {*answer, std::nullopt};
+  }
+  if (!text::trim(stored).empty()) return {stored, std::nullopt};
+  return {std::string(launcher_version), std::string(launcher_version)};
+}
+
+int run_launcher(const std::vector<std::string>& args) {
+  remove_leftover_launcher();
+  const bool preview = is_preview(args);
+  const std::optional<std::string> installed_program = find_installed_program();
+  const std::string installed_version = installed_version_for(installed_program);
+
+  std::optional<GitHubRelease> release = check_update(installed_version);
+  if (preview) {
+    if (!release) release = sample_release(installed_version);
+  } else if (!release) {
+    // Nothing newer is known: hand over to the installed program and never
+    // show a window. Should it not start, the window offers what is known.
+    if (installed_program && platform::start_program(*installed_program)) return 0;
+    release = fetch_latest_release();
+  }
+
+  StartupState state{installed_version, installed_program, std::move(release), preview};
+  const Status<> shown =
+      run_window(std::string(app_name), window_options(installed_program.has_value()),
+                 [&state](GuiHost& host) { return create_app(host, std::move(state)); });
+  if (!shown) {
+    const std::string line = "Error: " + shown.error() + "\n";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace zelto
