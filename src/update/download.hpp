@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "common/result.hpp"
+#include "release/github_release.hpp"
+
+namespace zelto {
+
+struct DownloadError {
+  enum class Kind {
+    not_started,  // curl could not be started; `text` is the system's error text
+    failed,       // curl failed or stored nothing; `text` is its trimmed error output
+  };
+  Kind kind = Kind::failed;
+  std::string text;
+};
+
+// Downloads `asset` into `stage_dir` under its stored file name and returns
+// the stored file's path. An HTTP error status counts as a failure, so an
+// error page is never stored in place of the file.
+Result<std::string, DownloadError> download_asset(const GitHubAsset& asset,
+                                                  const std::string& stage_dir);
+
+// Same, for the digest list: no connection time limit, as the list is small
+// and only fetched after the package came through.
+Result<std::string, DownloadError> download_digest_list(const GitHubAsset& asset,
+                                                        const std::string& stage_dir);
+
+}  // namespace zelto

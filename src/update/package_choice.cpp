@@ -1,0 +1,42 @@
+#include "update/package_choice.hpp"
+
+#include <string>
+
+#include "common/text.hpp"
+#include "update/asset_file_name.hpp"
+
+namespace zelto {
+namespace {
+
+// A plain-http or other address would let anyone on the way swap the file.
+bool can_be_chosen(const GitHubAsset& asset) {
+  return text::starts_with(asset.browser_download_url, "https://") &&
+         asset_file_name(asset.name).has_value();
+}
+
+template <typename Pred>
+std::optional<GitHubAsset> first_matching(const std::vector<GitHubAsset>& assets, Pred pred) {
+  for (const auto& asset : assets) {
+    if (can_be_chosen(asset) && pred(text::ascii_lower(asset.name))) return asset;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<GitHubAsset> choose_package_asset(const std::vector<GitHubAsset>& assets) {
+  auto zip = first_matching(assets, [](const std::string& name) {
+    return (text::contains(name, "windows") || text::contains(name, "win64")) &&
+           text::ends_with(name, ".zip");
+  });
+  if (zip) return zip;
+  return first_matching(assets,
+                        [](const std::string& name) { return text::ends_with(name, ".exe"); });
+}
+
+std::optional<GitHubAsset> find_digest_asset(const std::vector<GitHubAsset>& assets) {
+  return first_matching(assets,
+                        [](const std::string& name) { return text::contains(name, "sha256"); });
+}
+
+}  // namespace zelto

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/result.hpp"
+#include "platform/os_error.hpp"
+
+namespace zelto {
+
+// `text` as a PowerShell single-quoted string literal: every single-quote
+// character (the apostrophe and U+2018 to U+201B, all of which PowerShell
+// takes as quotes) is written twice, so no path can end the literal early.
+std::string powershell_literal(std::string_view text);
+
+// The one-line script that unpacks `archive` into `destination`.
+std::string expand_archive_script(std::string_view archive, std::string_view destination);
+
+// Unpacks the package into `unpack_dir`: a ".zip" through PowerShell's
+// Expand-Archive, anything else is the program itself and is copied there as
+// "zelto.exe". Fails only when PowerShell cannot be started; an unpacking
+// that went wrong shows up as a missing program file afterwards.
+Status<platform::OsError> unpack_package(const std::string& package_path,
+                                         const std::string& unpack_dir);
+
+}  // namespace zelto

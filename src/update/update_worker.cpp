@@ -1,0 +1,159 @@
+#include "update/update_worker.hpp"
+
+#include <exception>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "common/text.hpp"
+#include "platform/environment.hpp"
+#include "platform/files.hpp"
+#include "platform/paths.hpp"
+#include "startup/install_paths.hpp"
+#include "startup/version.hpp"
+#include "update/download.hpp"
+#include "update/find_file_named.hpp"
+#include "update/installer.hpp"
+#include "update/integrity_check.hpp"
+#include "update/package_choice.hpp"
+#include "update/size_text.hpp"
+#include "update/unpack.hpp"
+
+namespace zelto {
+namespace {
+
+// Holds the install gate from the moment installed files may be touched
+// until the terminal event has been sent, whichever way the run ends.
+class GateHold {
+ public:
+  explicit GateHold(InstallGate* gate) : gate_(gate) {}
+  GateHold(const GateHold&) = delete;
+  GateHold& operator=(const GateHold&) = delete;
+  ~GateHold() {
+    if (held_) gate_->leave();
+  }
+
+  // False when the process is ending and nothing may be touched any more.
+  bool enter() {
+    if (gate_ == nullptr) return true;
+    held_ = gate_->enter();
+    return held_;
+  }
+
+ private:
+  InstallGate* gate_;
+  bool held_ = false;
+};
+
+FailedEvent failed(std::string message) {
+  return FailedEvent{std::move(message)};
+}
+
+// The steps of one run. Returns the terminal event, or nothing when the
+// process is ending before the installed files were touched.
+std::optional<UpdateEvent> run_steps(const UpdateJob& job, GateHold& gate) {
+  const GitHubRelease& release = job.release;
+
+  const auto package = choose_package_asset(release.assets);
+  if (!package) return failed("Không tìm thấy gói cài đặt phù hợp với hệ điều hành này.");
+
+  const std::string stage_dir =
+      platform::join_path(platform::temp_dir(), install_names::stage_folder);
+  (void)platform::remove_all(stage_dir);
+  if (const auto made = platform::create_directories(stage_dir); !made) {
+    return failed("Không tạo được thư mục tạm: " + made.error().text());
+  }
+
+  job.events.send(ProgressEvent{"Đang tải bản cập nhật " + release.tag_name + " (" +
+                                    megabytes_text(package->size) + " MB)...",
+                                0.25f});
+  const auto stored = download_asset(*package, stage_dir);
+  if (!stored) {
+    if (stored.error().kind == DownloadError::Kind::not_started) {
+      return failed("Lỗi kết nối: " + stored.error().text);
+    }
+    return failed("Tải xuống thất bại: " + stored.error().text);
+  }
+  const std::string& package_path = stored.value();
+
+  job.events.send(ProgressEvent{"Đang kiểm tra tính toàn vẹn gói cài đặt...", 0.58f});
+  switch (check_integrity(release.assets, stage_dir, package_path)) {
+    case IntegrityOutcome::passed:
+      break;
+    case IntegrityOutcome::not_made:
+      return failed("Không xác minh được tính toàn vẹn của gói cài đặt.");
+    case IntegrityOutcome::mismatch:
+      return failed("Tệp tải về bị lỗi hoặc không khớp mã kiểm tra toàn vẹn.");
+  }
+
+  if (!gate.enter()) return std::nullopt;
+  job.events.send(ProgressEvent{"Đang giải nén và cài đặt Zelto...", 0.82f});
+
+  const std::string unpack_dir = platform::join_path(stage_dir, install_names::extracted_folder);
+  if (const auto unpacked = unpack_package(package_path, unpack_dir); !unpacked) {
+    return failed("Giải nén thất bại: " + unpacked.error().text());
+  }
+
+  const auto new_program = find_file_named(unpack_dir, install_names::program_file);
+  if (!new_program) return failed("Gói cập nhật không chứa tệp chương trình Zelto hợp lệ.");
+
+  if (const auto installed = install_files(*new_program, unpack_dir, job.program_path);
+      !installed) {
+    return failed("Không thể ghi đè phiên bản mới: " + installed.error().text());
+  }
+
+  return FinishedEvent{job.program_path, bare_version(release.tag_name)};
+}
+
+std::string unexpected_failure_text(const std::exception* e) {
+  std::string message = "Lỗi không mong muốn khi cập nhật";
+  if (e != nullptr) {
+    const std::string detail = text::from_utf8_lossy(e->what());
+    if (!detail.empty()) return message + ": " + detail;
+  }
+  return message + ".";
+}
+
+}  // namespace
+
+void run_update(UpdateJob job) {
+  GateHold gate(job.gate.get());
+  bool terminal_sent = false;
+  // Whatever goes wrong, the window must hear of it, or it would stay busy.
+  const auto fail_unexpectedly = [&](const std::exception* e) noexcept {
+    if (terminal_sent) return;
+    try {
+      job.events.send(FailedEvent{unexpected_failure_text(e)});
+    } catch (...) {
+      // Out of memory even for the message: dropping the sender below still
+      // tells the window that the run is over.
+    }
+    terminal_sent = true;
+  };
+  try {
+    if (auto terminal = run_steps(job, gate)) {
+      job.events.send(std::move(*terminal));
+      terminal_sent = true;
+    }
+  } catch (const std::exception& e) {
+    fail_unexpectedly(&e);
+  } catch (...) {
+    fail_unexpectedly(nullptr);
+  }
+}
+
+Status<> start_update_worker(UpdateJob job) {
+  try {
+    std::thread worker(run_update, std::move(job));
+    worker.detach();
+    return Status<>::ok({});
+  } catch (const std::system_error& e) {
+    return Status<>::fail(
+        platform::OsError{static_cast<std::uint32_t>(e.code().value()), e.code().message()}.text());
+  } catch (const std::exception& e) {
+    return Status<>::fail(text::from_utf8_lossy(e.what()));
+  }
+}
+
+}  // namespace zelto

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/environment.hpp"
+#include "update/update_worker.hpp"
+
+namespace zelto {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<UpdateEvent> drain(UpdateEvents::Receiver& receiver) {
+  std::vector<UpdateEvent> events;
+  std::optional<UpdateEvent> event;
+  while (receiver.receive(event) == UpdateEvents::Poll::message) events.push_back(*event);
+  return events;
+}
+
+GitHubRelease release_without_package() {
+  return GitHubRelease{"v0.2.4",
+                       "notes",
+                       "2026-11-28T07:30:00Z",
+                       {{"zelto-linux-x64.tar.gz", 10, "https://example.test/a.tar.gz"},
+                        {"zelto-windows.zip", 10, "http://example.test/zelto-windows.zip"},
+                        {"sha256sums.txt", 10, "https://example.test/sha256sums.txt"}}};
+}
+
+TEST(UpdateWorker, NoPackageFailsFirstAndLeavesTheStageFolderAlone) {
+  const std::string temp = platform::temp_dir();
+  const fs::path stage = fs::path(std::u8string(temp.begin(), temp.end())) / "zelto_update_stage";
+  fs::create_directories(stage);
+  const fs::path marker = stage / ("marker-" + std::to_string(std::random_device()()));
+  std::ofstream(marker) << "kept";
+
+  auto [sender, receiver] = UpdateEvents::create();
+  auto gate = std::make_shared<InstallGate>();
+  run_update({release_without_package(), "zelto.exe", std::move(sender), gate});
+
+  const auto events = drain(receiver);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0],
+            UpdateEvent(FailedEvent{"Không tìm thấy gói cài đặt phù hợp với hệ điều hành này."}));
+  EXPECT_TRUE(fs::exists(marker));
+  fs::remove(marker);
+}
+
+TEST(UpdateWorker, TheDetachedWorkerReportsOverTheChannelAndThenLetsGo) {
+  auto [sender, receiver] = UpdateEvents::create();
+  auto gate = std::make_shared<InstallGate>();
+  ASSERT_TRUE(
+      start_update_worker({release_without_package(), "zelto.exe", std::move(sender), gate}));
+  // `drain` ends only once the worker has dropped its sending end.
+  const auto events = drain(receiver);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<FailedEvent>(events[0]));
+  // Never entered, so closing does not wait.
+  gate->close_and_wait();
+}
+
+}  // namespace
+}  // namespace zelto
