@@ -1,13 +1,30 @@
 #include "startup/window_setup.hpp"
 
+#include <utility>
+
+#include "icon_png.hpp"
+#include "ui/fonts.hpp"
+#include "ui/launcher_app.hpp"
+#include "ui/png_image.hpp"
+#include "ui/theme.hpp"
+
 namespace zelto {
 
 WindowOptions window_options(bool installed_program_found) {
   WindowOptions options;
   options.title = installed_program_found ? "Zelto Update" : "Cài đặt Zelto";
+  options.width = 540.0f;
+  options.height = 450.0f;
+  options.min_width = 480.0f;
+  options.min_height = 390.0f;
+  options.icon = decode_png(assets::icon_png());
   return options;
 }
 
-std::unique_ptr<ShellApp> create_app(GuiHost&, StartupState) { return nullptr; }
+std::unique_ptr<ShellApp> create_app(GuiHost&, StartupState state) {
+  Fonts fonts = install_system_font();
+  apply_theme(1.0f);
+  return std::make_unique<LauncherApp>(std::move(state), std::move(fonts));
+}
 
 }  // namespace zelto

@@ -1,0 +1,156 @@
+#include "ui/launcher_app.hpp"
+
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "logo_png.hpp"
+#include "platform/process.hpp"
+#include "startup/install_paths.hpp"
+#include "startup/launcher_config.hpp"
+#include "ui/png_image.hpp"
+#include "ui/theme.hpp"
+
+namespace zelto {
+
+LauncherActions LauncherActions::real() {
+  LauncherActions actions;
+  actions.start_worker = [](UpdateJob job) { return start_update_worker(std::move(job)); };
+  actions.start_program = [](const std::string& path) -> Status<> {
+    auto started = platform::start_program(path);
+    if (!started) return Status<>::fail(started.error().text());
+    return Status<>::ok(Unit{});
+  };
+  return actions;
+}
+
+LauncherApp::LauncherApp(StartupState state, Fonts fonts, LauncherActions actions)
+    : installed_version(std::move(state.installed_version)),
+      installed_program(std::move(state.installed_program)),
+      release(std::move(state.release)),
+      preview(state.preview),
+      fonts_(std::move(fonts)),
+      actions_(std::move(actions)) {}
+
+LauncherApp::~LauncherApp() {
+  if (logo && logo_host_ != nullptr) logo_host_->destroy_texture(*logo);
+}
+
+void LauncherApp::set_scale(float scale) {
+  scale_ = scale > 0.0f ? scale : 1.0f;
+  fonts_.build(scale_);
+  apply_theme(scale_);
+}
+
+void LauncherApp::run_frame(GuiHost& host) {
+  if (events) drain_events(host);
+  if (busy) host.request_frame();
+  ensure_logo(host);
+  last_screen_ = draw_update_screen(*this);
+  if (last_screen_.launch_clicked) open_installed(host);
+  if (last_screen_.update_clicked) start_update();
+}
+
+void LauncherApp::before_exit() {
+  gate_->close_and_wait();
+}
+
+void LauncherApp::drain_events(GuiHost& host) {
+  if (!events) return;
+  bool terminal = false;
+  bool disconnected = false;
+  while (!terminal) {
+    std::optional<UpdateEvent> message;
+    const auto poll = events->try_receive(message);
+    if (poll == UpdateEvents::Poll::disconnected) disconnected = true;
+    if (poll != UpdateEvents::Poll::message) break;
+    std::visit(
+        [&](auto& event) {
+          using Event = std::decay_t<decltype(event)>;
+          if constexpr (std::is_same_v<Event, ProgressEvent>) {
+            status = std::move(event.message);
+            progress = event.fraction;
+          } else if constexpr (std::is_same_v<Event, FinishedEvent>) {
+            busy = false;
+            progress = 1.0f;
+            installed_program = event.program_path;
+            installed_version = event.version;
+            save_config(event.version);
+            if (actions_.start_program(event.program_path)) {
+              host.request_close();
+            } else {
+              status = "Cập nhật thành công! Bấm Launch Zelto để mở.";
+            }
+            terminal = true;
+          } else {
+            busy = false;
+            progress = 0.0f;
+            error = std::move(event.message);
+            terminal = true;
+          }
+        },
+        *message);
+  }
+  if (terminal) {
+    events.reset();
+  } else if (disconnected && busy) {
+    // The worker ended without its last word (it always sends one, so this
+    // means it died): stop waiting so the update can be tried again.
+    busy = false;
+    progress = 0.0f;
+    error = "Cập nhật bị gián đoạn.";
+    events.reset();
+  }
+}
+
+void LauncherApp::start_update() {
+  if (preview && (!release || release->assets.empty())) {
+    error = "Đang ở chế độ xem thử UI.";
+    return;
+  }
+  if (!release) return;
+  GitHubRelease job_release = *release;
+
+  busy = true;
+  progress = 0.08f;
+  status = "Đang tải phiên bản " + release->tag_name + "...";
+  error.reset();
+
+  std::string program_path = installed_program ? *installed_program : default_install_target();
+
+  events.reset();
+  auto [sender, receiver] = UpdateEvents::create();
+  events.emplace(std::move(receiver));
+
+  UpdateJob job{std::move(job_release), std::move(program_path), std::move(sender), gate_};
+  auto started = actions_.start_worker(std::move(job));
+  if (!started) {
+    busy = false;
+    progress = 0.0f;
+    status.clear();
+    events.reset();
+    error = "Không khởi động được tiến trình cập nhật: " + started.error();
+  }
+}
+
+void LauncherApp::open_installed(GuiHost& host) {
+  if (!installed_program) return;
+  auto started = actions_.start_program(*installed_program);
+  if (started) {
+    host.request_close();
+  } else {
+    error = "Không mở được Zelto: " + started.error();
+  }
+}
+
+void LauncherApp::ensure_logo(GuiHost& host) {
+  if (logo) return;
+  auto image = decode_png(assets::logo_png());
+  if (!image) return;
+  auto texture = host.create_texture(*image);
+  if (!texture) return;
+  logo = *texture;
+  logo_host_ = &host;
+}
+
+}  // namespace zelto

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "common/result.hpp"
+#include "release/github_release.hpp"
+#include "shell/window_shell.hpp"
+#include "startup/startup_state.hpp"
+#include "ui/fonts.hpp"
+#include "ui/update_screen.hpp"
+#include "update/install_gate.hpp"
+#include "update/update_event.hpp"
+#include "update/update_worker.hpp"
+
+namespace zelto {
+
+// The two actions with effects outside the window. The defaults start the
+// real worker thread and the real program; tests substitute their own.
+struct LauncherActions {
+  // Starts the update on its own thread; fails with the system's text.
+  std::function<Status<>(UpdateJob)> start_worker;
+  // Starts the program detached; fails with "message (os error N)".
+  std::function<Status<>(const std::string&)> start_program;
+
+  static LauncherActions real();
+};
+
+// The window's application object: everything the screen shows and the two
+// buttons act on. All of it lives on the main thread; the update worker is
+// reached only through `events`.
+class LauncherApp : public ShellApp {
+ public:
+  LauncherApp(StartupState state, Fonts fonts, LauncherActions actions = LauncherActions::real());
+  ~LauncherApp() override;
+  LauncherApp(const LauncherApp&) = delete;
+  LauncherApp& operator=(const LauncherApp&) = delete;
+
+  void set_scale(float scale) override;
+  void run_frame(GuiHost& host) override;
+  // Waits for a worker that is replacing installed files to finish, so that
+  // closing the window never leaves a half-copied program behind.
+  void before_exit() override;
+
+  // The update button.
+  void start_update();
+  // The launch button.
+  void open_installed(GuiHost& host);
+
+  // Takes every waiting worker message and applies it in order.
+  void drain_events(GuiHost& host);
+
+  std::optional<void*> logo;
+  std::optional<UpdateEvents::Receiver> events;
+  std::string installed_version;
+  std::string status;
+  std::optional<std::string> installed_program;
+  std::optional<GitHubRelease> release;
+  std::optional<std::string> error;
+  float progress = 0.0f;
+  bool preview = false;
+  bool busy = false;
+
+  float scale() const { return scale_; }
+  const Fonts& fonts() const { return fonts_; }
+  // Where the last frame placed its controls.
+  const ScreenItems& last_screen() const { return last_screen_; }
+
+ private:
+  void ensure_logo(GuiHost& host);
+
+  Fonts fonts_;
+  LauncherActions actions_;
+  float scale_ = 1.0f;
+  std::shared_ptr<InstallGate> gate_ = std::make_shared<InstallGate>();
+  GuiHost* logo_host_ = nullptr;
+  ScreenItems last_screen_;
+};
+
+}  // namespace zelto

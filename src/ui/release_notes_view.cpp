@@ -1,0 +1,76 @@
+#include "ui/release_notes_view.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <string>
+
+#include "ui/fonts.hpp"
+#include "ui/release_notes.hpp"
+#include "ui/theme.hpp"
+
+namespace zelto {
+
+namespace {
+
+void space_y(float pixels) {
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + pixels);
+}
+
+}  // namespace
+
+void draw_release_notes(const std::optional<GitHubRelease>& release, float height,
+                        const Fonts& fonts, float scale) {
+  ImFont* heading_font = fonts.get(14.0f);
+  ImFont* date_font = fonts.get(12.0f);
+  ImFont* notes_font = fonts.get(13.5f);
+
+  // Heading row; the date is right-aligned and centred on the heading's line.
+  const float row_top = ImGui::GetCursorPosY();
+  ImGui::PushFont(heading_font);
+  const float heading_height = ImGui::GetTextLineHeight();
+  ImGui::TextColored(rgb(247, 175, 65), "%s", "Bản cập nhật này có gì mới:");
+  ImGui::PopFont();
+  if (release && !release->published_at.empty()) {
+    const std::string date = release_date_text(release->published_at);
+    ImGui::PushFont(date_font);
+    const ImVec2 size = ImGui::CalcTextSize(date.c_str());
+    ImGui::SameLine();
+    ImGui::SetCursorPosX(ImGui::GetWindowContentRegionMax().x - size.x);
+    ImGui::SetCursorPosY(row_top + (heading_height - size.y) * 0.5f);
+    ImGui::TextColored(rgb(135, 135, 135), "%s", date.c_str());
+    ImGui::PopFont();
+    ImGui::SetCursorPosY(std::max(ImGui::GetCursorPosY(),
+                                  row_top + heading_height + ImGui::GetStyle().ItemSpacing.y));
+  }
+
+  space_y(8.0f * scale);
+  ImGui::Separator();
+  space_y(6.0f * scale);
+
+  // The scroll area is as tall as its text, up to a limit; beyond that the
+  // text scrolls vertically and keeps wrapping at the area's width.
+  const std::string text = notes_text(release);
+  const float width = ImGui::GetContentRegionAvail().x;
+  ImGui::PushFont(notes_font);
+  const float text_height = ImGui::CalcTextSize(text.c_str(), nullptr, false, width).y;
+  ImGui::PopFont();
+  const float limit = std::max(height - 92.0f * scale, 80.0f * scale);
+  const float area_height = std::min(limit, text_height);
+
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
+  ImGui::BeginChild("notes_scroll", ImVec2(width, area_height), false, ImGuiWindowFlags_None);
+  ImGui::PushFont(notes_font);
+  ImGui::PushStyleColor(ImGuiCol_Text, rgb(220, 220, 220));
+  ImGui::PushTextWrapPos(0.0f);
+  ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size());
+  ImGui::PopTextWrapPos();
+  ImGui::PopStyleColor();
+  ImGui::PopFont();
+  ImGui::EndChild();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar();
+}
+
+}  // namespace zelto

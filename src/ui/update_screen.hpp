@@ -1,0 +1,32 @@
+#pragma once
+
+#include <imgui.h>
+
+#include <optional>
+
+namespace zelto {
+
+class LauncherApp;
+
+struct ItemRect {
+  ImVec2 min;
+  ImVec2 max;
+  ImVec2 center() const { return ImVec2((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f); }
+};
+
+// What one drawn frame of the screen reports back: the clicks, and where the
+// buttons and the notes frame were placed (in pixels).
+struct ScreenItems {
+  bool launch_clicked = false;
+  bool update_clicked = false;
+  std::optional<ItemRect> launch_button;
+  std::optional<ItemRect> update_button;
+  std::optional<ItemRect> notes_frame;
+};
+
+// Draws the whole screen for the application's current fields into a window
+// covering the display. Makes no changes: the caller runs the actions of the
+// buttons that report a click.
+ScreenItems draw_update_screen(const LauncherApp& app);
+
+}  // namespace zelto
