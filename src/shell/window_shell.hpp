@@ -38,6 +38,10 @@ class GuiHost {
   // edge clamping and no mipmaps. Absent when the upload fails.
   virtual std::optional<void*> create_texture(const RgbaImage& image) = 0;
   virtual void destroy_texture(void* texture) = 0;
+  // Development aid for screenshots: reads back the frame being drawn once it
+  // is rendered, before it is shown, and hands its opaque RGBA pixels (top row
+  // first) to `done`. A shell that cannot read back never calls `done`.
+  virtual void capture_frame(std::function<void(RgbaImage)> done) { (void)done; }
 };
 
 // The application object the shell drives.

@@ -1,0 +1,284 @@
+// The window shell of the Windows product: a Win32 window drawn with
+// Direct3D 11 through Dear ImGui's Win32 and Direct3D 11 backends.
+#include <imgui.h>
+#include <imgui_impl_dx11.h>
+#include <imgui_impl_win32.h>
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "platform/os_error.hpp"
+#include "shell/d3d11_renderer.hpp"
+#include "shell/frame_pacing.hpp"
+#include "shell/win32_dpi.hpp"
+#include "shell/win32_icon.hpp"
+#include "shell/win32_wide.hpp"
+#include "shell/window_shell.hpp"
+
+// Declared by the backend's header only behind a preprocessor guard.
+extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND hwnd, UINT msg, WPARAM w_param,
+                                                             LPARAM l_param);
+
+namespace zelto {
+namespace {
+
+constexpr DWORD window_style = WS_OVERLAPPEDWINDOW;
+constexpr DWORD window_ex_style = 0;
+constexpr float clear_colour[4] = {28 / 255.0f, 29 / 255.0f, 34 / 255.0f, 1.0f};
+#ifndef WM_DPICHANGED
+constexpr UINT WM_DPICHANGED = 0x02E0;
+#endif
+
+// What the window procedure records between frames.
+struct WindowEvents {
+  FramePacing pacing;
+  WindowOptions options;
+  unsigned dpi = win32::default_dpi;
+  bool gui_ready = false;
+  bool close_requested = false;
+  std::optional<float> new_scale;
+  std::optional<SIZE> new_client_size;
+};
+
+LRESULT CALLBACK window_procedure(HWND window, UINT msg, WPARAM w_param, LPARAM l_param) {
+  if (msg == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(l_param);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  // Null for the few messages sent before WM_NCCREATE.
+  auto* events = reinterpret_cast<WindowEvents*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!events) return DefWindowProcW(window, msg, w_param, l_param);
+  if (events->gui_ready && ImGui_ImplWin32_WndProcHandler(window, msg, w_param, l_param))
+    return TRUE;
+  events->pacing.input();
+
+  switch (msg) {
+    case WM_GETMINMAXINFO: {
+      const SIZE size = win32::window_size_for_client(
+          win32::scale_to_dpi(events->options.min_width, events->dpi),
+          win32::scale_to_dpi(events->options.min_height, events->dpi), window_style,
+          window_ex_style, events->dpi);
+      reinterpret_cast<MINMAXINFO*>(l_param)->ptMinTrackSize = POINT{size.cx, size.cy};
+      return 0;
+    }
+    case WM_SIZE:
+      if (w_param != SIZE_MINIMIZED)
+        events->new_client_size = SIZE{LOWORD(l_param), HIWORD(l_param)};
+      return 0;
+    case WM_DPICHANGED: {
+      events->dpi = HIWORD(w_param);
+      events->new_scale = static_cast<float>(events->dpi) / win32::default_dpi;
+      const RECT* suggested = reinterpret_cast<const RECT*>(l_param);
+      SetWindowPos(window, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    case WM_SYSCOMMAND:
+      if ((w_param & 0xFFF0) == SC_KEYMENU) return 0;  // no window menu on Alt
+      break;
+    case WM_CLOSE:
+      // Closed by the frame loop, after the frame in progress.
+      events->close_requested = true;
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // every frame paints the whole client area
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      BeginPaint(window, &paint);
+      EndPaint(window, &paint);
+      return 0;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(window, msg, w_param, l_param);
+}
+
+class Win32Host final : public GuiHost {
+ public:
+  explicit Win32Host(win32::D3D11Renderer& renderer) : renderer_(renderer) {}
+  void request_frame() override { frame_requested = true; }
+  void request_close() override { close_requested = true; }
+  std::optional<void*> create_texture(const RgbaImage& image) override {
+    return renderer_.create_texture(image);
+  }
+  void destroy_texture(void* texture) override { renderer_.destroy_texture(texture); }
+  void capture_frame(std::function<void(RgbaImage)> done) override { capture = std::move(done); }
+
+  bool frame_requested = false;
+  bool close_requested = false;
+  std::function<void(RgbaImage)> capture;
+
+ private:
+  win32::D3D11Renderer& renderer_;
+};
+
+// Owns the window and everything drawn into it, torn down in reverse order.
+class Win32Session {
+ public:
+  ~Win32Session() {
+    if (dx11_backend) ImGui_ImplDX11_Shutdown();
+    if (win32_backend) ImGui_ImplWin32_Shutdown();
+    if (imgui) ImGui::DestroyContext(imgui);
+    renderer.reset();
+    if (window) {
+      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      DestroyWindow(window);
+    }
+    if (big_icon) DestroyIcon(big_icon);
+    if (small_icon) DestroyIcon(small_icon);
+    if (!class_name.empty()) UnregisterClassW(class_name.c_str(), GetModuleHandleW(nullptr));
+  }
+
+  std::wstring class_name;
+  HWND window = nullptr;
+  HICON big_icon = nullptr;
+  HICON small_icon = nullptr;
+  std::unique_ptr<win32::D3D11Renderer> renderer;
+  ImGuiContext* imgui = nullptr;
+  bool win32_backend = false;
+  bool dx11_backend = false;
+};
+
+Status<> fail_with_os_error(const std::string& what) {
+  return Status<>::fail(what + ": " + platform::last_os_error().text());
+}
+
+void set_icons(Win32Session& session, const RgbaImage& icon, unsigned dpi) {
+  // The big icon stays at full size: the taskbar and the task switcher pick
+  // their sizes from it. The title bar gets one scaled for it.
+  session.big_icon = win32::icon_from_rgba(icon, icon.width);
+  session.small_icon = win32::icon_from_rgba(icon, win32::scale_to_dpi(16, dpi));
+  if (session.big_icon)
+    SendMessageW(session.window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(session.big_icon));
+  if (session.small_icon)
+    SendMessageW(session.window, WM_SETICON, ICON_SMALL,
+                 reinterpret_cast<LPARAM>(session.small_icon));
+}
+
+void refresh_fonts_texture() {
+  ImGui_ImplDX11_InvalidateDeviceObjects();
+  ImGui_ImplDX11_CreateDeviceObjects();
+}
+
+void draw_frame(win32::D3D11Renderer& renderer, ShellApp& app, Win32Host& host) {
+  ImGui_ImplDX11_NewFrame();
+  ImGui_ImplWin32_NewFrame();
+  ImGui::NewFrame();
+  host.frame_requested = false;
+  app.run_frame(host);
+  ImGui::Render();
+
+  renderer.begin_frame(clear_colour);
+  ImGui_ImplDX11_RenderDrawData(ImGui::GetDrawData());
+  if (host.capture) {
+    auto done = std::move(host.capture);
+    host.capture = nullptr;
+    done(renderer.read_back_buffer());
+  }
+  renderer.present();
+}
+
+}  // namespace
+
+Status<> run_window(const std::string& app_name, const WindowOptions& options,
+                    const CreateApp& create_app) {
+  WindowEvents events;  // outlives the window, whose procedure points to it
+  events.options = options;
+  Win32Session session;
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+
+  const std::wstring class_name = win32::widen(app_name.empty() ? "Zelto" : app_name);
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof(window_class);
+  window_class.style = CS_CLASSDC;
+  window_class.lpfnWndProc = window_procedure;
+  window_class.hInstance = instance;
+  window_class.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  window_class.lpszClassName = class_name.c_str();
+  if (!RegisterClassExW(&window_class))
+    return fail_with_os_error("cannot register the window class");
+  session.class_name = class_name;
+
+  session.window =
+      CreateWindowExW(window_ex_style, class_name.c_str(), win32::widen(options.title).c_str(),
+                      window_style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                      nullptr, nullptr, instance, &events);
+  if (!session.window) return fail_with_os_error("cannot create the window");
+  HWND window = session.window;
+
+  // The DPI is known only once the window is on a monitor.
+  events.dpi = win32::dpi_for_window(window);
+  const SIZE size = win32::window_size_for_client(win32::scale_to_dpi(options.width, events.dpi),
+                                                  win32::scale_to_dpi(options.height, events.dpi),
+                                                  window_style, window_ex_style, events.dpi);
+  SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (options.icon) set_icons(session, *options.icon, events.dpi);
+
+  auto renderer = win32::D3D11Renderer::create(window);
+  if (!renderer) return Status<>::fail(renderer.error());
+  session.renderer = std::move(renderer.value());
+
+  IMGUI_CHECKVERSION();
+  session.imgui = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // nothing of the window is kept between runs
+  io.LogFilename = nullptr;
+  session.win32_backend = ImGui_ImplWin32_Init(window);
+  session.dx11_backend =
+      ImGui_ImplDX11_Init(session.renderer->device(), session.renderer->context());
+  if (!session.win32_backend || !session.dx11_backend)
+    return Status<>::fail("cannot set up Direct3D 11 drawing for the window");
+  if (!ImGui_ImplDX11_CreateDeviceObjects())
+    return Status<>::fail(
+        "cannot create the window's drawing resources (shader compiler d3dcompiler_47.dll)");
+  events.gui_ready = true;
+
+  Win32Host host(*session.renderer);
+  std::unique_ptr<ShellApp> app = create_app(host);
+  if (!app) return Status<>::fail("the window's application could not be created");
+  app->set_scale(static_cast<float>(events.dpi) / win32::default_dpi);
+  refresh_fonts_texture();
+  ShowWindow(window, SW_SHOWDEFAULT);
+
+  bool quit = false;
+  while (!quit) {
+    MSG msg;
+    if (events.pacing.wait_for_input()) {
+      if (GetMessageW(&msg, nullptr, 0, 0) <= 0) break;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) quit = true;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    if (quit || events.close_requested) break;
+    if (events.new_scale) {
+      app->set_scale(*events.new_scale);
+      events.new_scale.reset();
+      refresh_fonts_texture();
+    }
+    if (events.new_client_size) {
+      session.renderer->resize(static_cast<UINT>(events.new_client_size->cx),
+                               static_cast<UINT>(events.new_client_size->cy));
+      events.new_client_size.reset();
+    }
+    draw_frame(*session.renderer, *app, host);
+    events.pacing.frame_drawn(host.frame_requested);
+    if (host.close_requested) break;
+  }
+
+  // The window goes away at once; the application may still finish work.
+  ShowWindow(window, SW_HIDE);
+  events.gui_ready = false;
+  app->before_exit();
+  app.reset();
+  return Status<>::ok(Unit{});
+}
+
+}  // namespace zelto
