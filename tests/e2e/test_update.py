@@ -1,0 +1,323 @@
+"""The update run end to end, without the window: the real worker, real curl
+against the local HTTPS release service, and the certutil, powershell and
+taskkill stand-ins beside the program that runs it.
+
+The driver program (zelto-update-driver) starts the worker on a release read
+from a file and prints each event as one JSON line. It is copied into the
+sandbox under the launcher's name, so the launcher-replacement step replaces
+the driver's own file, exactly as it replaces the running launcher.
+"""
+
+import io
+import json
+import os
+import shutil
+import stat
+import subprocess
+import sys
+import unittest
+import zipfile
+from pathlib import Path
+
+from e2e_support import BUILD_DIR, ReleaseServer, Sandbox, release_json, sha256_hex
+
+DRIVER = BUILD_DIR / "zelto-update-driver"
+
+NEW_PROGRAM = b"#!/bin/sh\necho 0.2.4\n"
+NEW_COMPANION = b"#!/bin/sh\necho zelto-cli 0.2.4\n"
+NEW_LAUNCHER = b"#!/bin/sh\necho new launcher\n"
+OLD_COMPANION = b"old companion"
+
+# Runs until it is ended; its command line names it zelto.exe as the real
+# program's image name would.
+RUNNING_PROGRAM = "#!{python}\nimport time\ntime.sleep(600)\n"
+
+NO_PACKAGE = "Không tìm thấy gói cài đặt phù hợp với hệ điều hành này."
+DOWNLOAD_FAILED = "Tải xuống thất bại: "
+MISMATCH = "Tệp tải về bị lỗi hoặc không khớp mã kiểm tra toàn vẹn."
+NOT_VERIFIED = "Không xác minh được tính toàn vẹn của gói cài đặt."
+NO_PROGRAM = "Gói cập nhật không chứa tệp chương trình Zelto hợp lệ."
+
+
+def zip_of(files):
+    """A zip from {path: bytes}; every file executable, as a Windows build's files are runnable."""
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as archive:
+        for name, data in files.items():
+            info = zipfile.ZipInfo(name, date_time=(2026, 11, 28, 7, 30, 0))
+            info.external_attr = (stat.S_IFREG | 0o755) << 16
+            archive.writestr(info, data)
+    return buffer.getvalue()
+
+
+FULL_PACKAGE = zip_of({
+    "zelto-0.2.4/README.txt": b"read me",
+    "zelto-0.2.4/zelto-launcher.exe": NEW_LAUNCHER,
+    "zelto-0.2.4/bin/zelto-cli.exe": NEW_COMPANION,
+    "zelto-0.2.4/bin/zelto.exe": NEW_PROGRAM,
+})
+
+
+def snapshot(*folders):
+    """Every file under the folders with its bytes and mode, for before/after comparison."""
+    files = {}
+    for folder in folders:
+        if not folder.exists():
+            continue
+        for path in sorted(folder.rglob("*")):
+            if path.is_file():
+                files[str(path)] = (path.read_bytes(), stat.S_IMODE(path.stat().st_mode))
+            else:
+                files[str(path)] = "folder"
+    return files
+
+
+class UpdateRun(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if not DRIVER.exists():
+            raise unittest.SkipTest(f"{DRIVER} is not built")
+        cls.server = ReleaseServer()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.close()
+
+    def setUp(self):
+        self.server.routes.clear()
+        self.server.requests.clear()
+        self.sandbox = Sandbox(self.server)
+        self.addCleanup(self.sandbox.cleanup)
+        # The driver runs in the launcher's place.
+        shutil.copy2(DRIVER, self.sandbox.launcher)
+        self.driver_bytes = self.sandbox.launcher.read_bytes()
+        self.old_launcher = self.sandbox.app_dir / "zelto-launcher.old.exe"
+        self.backup = self.sandbox.appdata / "Zelto" / "backup" / "zelto.prev.exe"
+        self.companion = self.sandbox.app_dir / "zelto-cli.exe"
+        self.tmpdir = self.sandbox.tmpdir
+
+    # -- helpers -----------------------------------------------------------
+
+    def serve(self, name, data, status=200, cut_after=None, size=None):
+        url = self.server.add_file(name, data, status=status, cut_after=cut_after)
+        return (name, len(data) if size is None else size, url)
+
+    def digest_list(self, *entries, status=200):
+        text = "".join(f"{digest}  {name}\n" for digest, name in entries)
+        return self.serve("sha256sums.txt", text.encode(), status=status)
+
+    def install_old_program(self):
+        """An installed program that is running, as it would be during an update."""
+        program = self.sandbox.program
+        program.write_text(RUNNING_PROGRAM.format(python=sys.executable))
+        program.chmod(0o755)
+        self.old_program_bytes = program.read_bytes()
+        self.companion.write_bytes(OLD_COMPANION)
+        running = subprocess.Popen([str(program)], stdin=subprocess.DEVNULL)
+        self.addCleanup(lambda: (running.kill(), running.wait()))
+        return running
+
+    def run_update(self, tag, assets, program=None, extra=(), **env):
+        release = self.sandbox.root / "release.json"
+        release.write_text(json.dumps(release_json(tag, assets)))
+        program = program or self.sandbox.program
+        result = subprocess.run(
+            [str(self.sandbox.launcher), str(release), str(program), *extra],
+            env=self.sandbox.env(**env), capture_output=True, timeout=120,
+            stdin=subprocess.DEVNULL, cwd=self.sandbox.root)
+        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+        return [json.loads(line) for line in result.stdout.decode().splitlines()]
+
+    def assert_progress(self, events, count):
+        expected = [
+            ("Đang tải bản cập nhật", 0.25),
+            ("Đang kiểm tra tính toàn vẹn gói cài đặt...", 0.58),
+            ("Đang giải nén và cài đặt Zelto...", 0.82),
+        ][:count]
+        self.assertEqual([e["event"] for e in events[:count]], ["progress"] * count, events)
+        for event, (start, fraction) in zip(events, expected):
+            self.assertTrue(event["message"].startswith(start), event)
+            self.assertAlmostEqual(event["fraction"], fraction, places=6)
+
+    def assert_failed(self, events, progress_count, message):
+        """`progress_count` progress events, then one failure; a `message` ending in ": " is a prefix."""
+        self.assertEqual(len(events), progress_count + 1, events)
+        self.assert_progress(events, progress_count)
+        self.assertEqual(events[-1]["event"], "failed")
+        if message.endswith(": "):
+            self.assertTrue(events[-1]["message"].startswith(message), events[-1])
+        else:
+            self.assertEqual(events[-1]["message"], message)
+
+    def installed(self):
+        return snapshot(self.sandbox.app_dir, self.sandbox.appdata)
+
+    # -- successful runs ----------------------------------------------------
+
+    def check_full_update(self, **env):
+        running = self.install_old_program()
+        events = self.run_update("v0.2.4", [
+            self.serve("zelto-setup.exe", b"not chosen"),
+            self.serve("Zelto-Windows-x64.zip", FULL_PACKAGE, size=12_582_912),
+            self.digest_list((sha256_hex(b"other"), "zelto-setup.exe"),
+                             (sha256_hex(FULL_PACKAGE).upper(), "Zelto-Windows-x64.zip")),
+        ], **env)
+
+        self.assertEqual(len(events), 4, events)
+        self.assert_progress(events, 3)
+        self.assertEqual(events[0]["message"], "Đang tải bản cập nhật v0.2.4 (12.0 MB)...")
+        self.assertEqual(events[3], {"event": "finished", "program_path": str(self.sandbox.program),
+                                     "version": "0.2.4"})
+
+        self.assertEqual(running.wait(timeout=30), -9, "the running program was ended")
+        self.assertEqual(self.sandbox.program.read_bytes(), NEW_PROGRAM)
+        self.assertEqual(self.companion.read_bytes(), NEW_COMPANION)
+        self.assertEqual(self.backup.read_bytes(), self.old_program_bytes)
+        self.assertEqual(self.sandbox.launcher.read_bytes(), NEW_LAUNCHER)
+        self.assertEqual(self.old_launcher.read_bytes(), self.driver_bytes)
+        for path in (self.sandbox.program, self.companion, self.sandbox.launcher):
+            self.assertTrue(os.access(path, os.X_OK), path)
+        # No temporary copies are left beside the replaced files.
+        self.assertEqual(sorted(p.name for p in self.sandbox.app_dir.iterdir()),
+                         ["certutil", "powershell", "taskkill", "zelto-cli.exe", "zelto-launcher",
+                          "zelto-launcher.old.exe", "zelto.exe"])
+
+        stage = Path(env.get("TMPDIR", self.tmpdir)) / "zelto_update_stage"
+        self.assertEqual((stage / "Zelto-Windows-x64.zip").read_bytes(), FULL_PACKAGE)
+        self.assertTrue((stage / "sha256sums.txt").is_file())
+        self.assertEqual((stage / "extracted" / "zelto-0.2.4" / "bin" / "zelto.exe").read_bytes(),
+                         NEW_PROGRAM)
+
+        downloads = [(path, headers) for path, headers in self.server.requests]
+        self.assertEqual([path for path, _ in downloads],
+                         ["/files/Zelto-Windows-x64.zip", "/files/sha256sums.txt"])
+        for _, headers in downloads:
+            self.assertEqual(headers.get("User-Agent"), "Zelto-Launcher")
+
+    def test_full_update_from_a_zip_replaces_program_companion_and_launcher(self):
+        self.check_full_update()
+
+    def test_a_temporary_folder_with_quotes_and_blanks_in_its_path(self):
+        tmpdir = self.sandbox.root / "O'Brien’s temp"
+        tmpdir.mkdir()
+        self.check_full_update(TMPDIR=tmpdir)
+
+    def test_the_previous_stage_folder_is_emptied_first(self):
+        stale = self.tmpdir / "zelto_update_stage" / "extracted" / "old" / "zelto.exe"
+        stale.parent.mkdir(parents=True)
+        stale.write_bytes(b"stale program from an earlier run")
+        self.check_full_update()
+        self.assertFalse(stale.exists())
+
+    def test_first_installation_creates_the_install_folder(self):
+        program = self.sandbox.localappdata / "Zelto" / "app" / "zelto.exe"
+        package = zip_of({"zelto.exe": NEW_PROGRAM})
+        events = self.run_update("V1.0", [
+            self.serve("zelto-win64.zip", package, size=262_144),
+            self.digest_list((sha256_hex(package), "zelto-win64.zip")),
+        ], program=program)
+        self.assertEqual(events[0]["message"], "Đang tải bản cập nhật V1.0 (0.2 MB)...")
+        self.assertEqual(events[-1], {"event": "finished", "program_path": str(program),
+                                      "version": "1.0"})
+        self.assertEqual(program.read_bytes(), NEW_PROGRAM)
+        self.assertFalse(self.backup.exists())
+        # A package without companion or launcher leaves both alone.
+        self.assertFalse((program.parent / "zelto-cli.exe").exists())
+        self.assertEqual(self.sandbox.launcher.read_bytes(), self.driver_bytes)
+        self.assertFalse(self.old_launcher.exists())
+
+    def test_a_program_file_package_is_installed_as_zelto_exe(self):
+        self.install_old_program()
+        events = self.run_update("v0.2.4", [
+            self.serve("zelto-linux.tar.gz", b"not for this system"),
+            self.serve("zelto-cli.exe", NEW_PROGRAM),
+            self.digest_list((sha256_hex(NEW_PROGRAM), "zelto-cli.exe")),
+        ])
+        self.assertEqual(events[-1]["event"], "finished", events)
+        self.assertEqual(self.sandbox.program.read_bytes(), NEW_PROGRAM)
+        self.assertEqual(self.backup.read_bytes(), self.old_program_bytes)
+        self.assertEqual(self.companion.read_bytes(), OLD_COMPANION)
+        self.assertEqual(self.sandbox.launcher.read_bytes(), self.driver_bytes)
+
+    # -- failures: nothing installed may change -----------------------------
+
+    def check_failure(self, assets, progress_count, message, **kwargs):
+        running = self.install_old_program()
+        before = self.installed()
+        events = self.run_update("v0.2.4", assets, **kwargs)
+        self.assert_failed(events, progress_count, message)
+        self.assertEqual(self.installed(), before)
+        self.assertIsNone(running.poll(), "the running program was not ended")
+        return events
+
+    def test_no_package_for_windows(self):
+        self.check_failure([
+            self.serve("zelto-linux-x64.tar.gz", b"x"),
+            self.serve("zelto-macos.zip", b"x"),
+        ], 0, NO_PACKAGE)
+        self.assertFalse((self.tmpdir / "zelto_update_stage").exists())
+        self.assertEqual(self.server.requests, [])
+
+    def test_a_package_without_the_program(self):
+        package = zip_of({"zelto-0.2.4/zelto-cli.exe": NEW_COMPANION,
+                          "zelto-0.2.4/zelto-launcher.exe": NEW_LAUNCHER})
+        self.check_failure([
+            self.serve("zelto-windows.zip", package),
+            self.digest_list((sha256_hex(package), "zelto-windows.zip")),
+        ], 3, NO_PROGRAM)
+
+    def test_a_digest_that_is_not_in_the_list(self):
+        flipped = bytearray(FULL_PACKAGE)
+        flipped[len(flipped) // 2] ^= 0x01
+        self.check_failure([
+            self.serve("zelto-windows.zip", bytes(flipped)),
+            self.digest_list((sha256_hex(FULL_PACKAGE), "zelto-windows.zip")),
+        ], 2, MISMATCH)
+
+    def test_a_release_without_a_digest_list_is_not_installed(self):
+        self.check_failure([self.serve("zelto-windows.zip", FULL_PACKAGE)], 2, NOT_VERIFIED)
+
+    def test_http_errors_for_the_package(self):
+        for status in (404, 500):
+            with self.subTest(status=status):
+                self.server.requests.clear()
+                events = self.check_failure([
+                    self.serve("zelto-windows.zip", b"<html>error page</html>", status=status),
+                    self.digest_list((sha256_hex(FULL_PACKAGE), "zelto-windows.zip")),
+                ], 1, DOWNLOAD_FAILED)
+                self.assertIn(str(status), events[-1]["message"])
+                # The error page is never stored as the package.
+                self.assertFalse((self.tmpdir / "zelto_update_stage" / "zelto-windows.zip").exists())
+
+    def test_http_errors_for_the_digest_list(self):
+        for status in (404, 500):
+            with self.subTest(status=status):
+                self.check_failure([
+                    self.serve("zelto-windows.zip", FULL_PACKAGE),
+                    self.digest_list((sha256_hex(FULL_PACKAGE), "zelto-windows.zip"),
+                                     status=status),
+                ], 2, NOT_VERIFIED)
+
+    def test_a_connection_cut_in_the_middle_of_the_package(self):
+        events = self.check_failure([
+            self.serve("zelto-windows.zip", FULL_PACKAGE, cut_after=len(FULL_PACKAGE) // 2),
+            self.digest_list((sha256_hex(FULL_PACKAGE), "zelto-windows.zip")),
+        ], 1, DOWNLOAD_FAILED)
+        self.assertGreater(len(events[-1]["message"]), len(DOWNLOAD_FAILED), events[-1])
+
+    def test_a_closing_window_stops_the_run_before_anything_is_touched(self):
+        running = self.install_old_program()
+        before = self.installed()
+        events = self.run_update("v0.2.4", [
+            self.serve("zelto-windows.zip", FULL_PACKAGE),
+            self.digest_list((sha256_hex(FULL_PACKAGE), "zelto-windows.zip")),
+        ], extra=["--closed-gate"])
+        self.assertEqual(len(events), 2, events)
+        self.assert_progress(events, 2)
+        self.assertEqual(self.installed(), before)
+        self.assertIsNone(running.poll())
+        self.assertFalse((self.tmpdir / "zelto_update_stage" / "extracted").exists())
+
+
+if __name__ == "__main__":
+    unittest.main()
