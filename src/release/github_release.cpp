@@ -312,6 +312,9 @@ class ReleaseReader final : public nlohmann::json_sax<json> {
 }  // namespace
 
 Result<GitHubRelease> decode_release(std::string_view text) {
+  // The JSON reader would skip a byte order mark; the answer holds nothing
+  // but whitespace around its value.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") return Result<GitHubRelease>::fail("byte order mark");
   ReleaseReader reader;
   bool ok = false;
   try {

@@ -2,14 +2,15 @@
 
 #include <cstdio>
 
-#include "common/text.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
 #include "release/release_query.hpp"
 #include "shell/window_shell.hpp"
 #include "startup/install_paths.hpp"
+#include "startup/installed_version.hpp"
 #include "startup/launcher_config.hpp"
+#include "startup/preview_option.hpp"
 #include "startup/sample_release.hpp"
 #include "startup/startup_state.hpp"
 #include "startup/version_probe.hpp"
@@ -36,24 +37,6 @@ std::string installed_version_for(const std::optional<std::string>& installed_pr
 }
 
 }  // namespace
-
-bool is_preview(const std::vector<std::string>& args) {
-  for (const std::string& arg : args) {
-    if (arg == "--preview-ui" || arg == "--preview") return true;
-  }
-  return false;
-}
-
-VersionSettlement settle_installed_version(const std::string& stored,
-                                           const std::optional<std::string>& answer) {
-  if (answer) {
-    // The program's own answer wins, even an empty one.
-    if (*answer != stored) return {*answer, *answer};
-    return {*answer, std::nullopt};
-  }
-  if (!text::trim(stored).empty()) return {stored, std::nullopt};
-  return {std::string(launcher_version), std::string(launcher_version)};
-}
 
 int run_launcher(const std::vector<std::string>& args) {
   remove_leftover_launcher();
