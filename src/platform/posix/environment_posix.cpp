@@ -1,1 +1,36 @@
-// placeholder
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/environment.hpp"
+
+namespace zelto::platform {
+
+std::optional<std::string> get_env(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+std::optional<std::string> own_executable_path() {
+  std::vector<char> buffer(256);
+  for (;;) {
+    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n < 0) return std::nullopt;
+    if (static_cast<std::size_t>(n) < buffer.size()) {
+      return std::string(buffer.data(), static_cast<std::size_t>(n));
+    }
+    // Possibly cut short: try again with more room.
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string temp_dir() {
+  std::string dir = get_env("TMPDIR").value_or("");
+  if (dir.empty()) dir = "/tmp";
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
+}  // namespace zelto::platform

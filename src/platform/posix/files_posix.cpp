@@ -1,1 +1,223 @@
-// placeholder
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "common/text.hpp"
+#include "platform/files.hpp"
+#include "platform/paths.hpp"
+
+namespace zelto::platform {
+namespace {
+
+Status<OsError> failure() {
+  return Status<OsError>::fail(last_os_error());
+}
+Status<OsError> success() {
+  return Status<OsError>::ok(Unit{});
+}
+
+// Closes the descriptor when it goes out of scope; errno of an earlier failure
+// is kept.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) {
+      const int saved = errno;
+      ::close(fd_);
+      errno = saved;
+    }
+  }
+  int get() const { return fd_; }
+  // Closes now and reports the result, for files just written.
+  bool close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+bool write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// A new, empty temporary file in the folder of `target`, named after it.
+struct TempFile {
+  int fd = -1;
+  std::string path;
+};
+
+Result<TempFile, OsError> create_temp_beside(const std::string& target) {
+  const std::string folder = parent_folder(target).value_or("");
+  std::string pattern =
+      join_path(folder.empty() ? "." : folder, "." + std::string(file_name(target)) + ".XXXXXX");
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) return Result<TempFile, OsError>::fail(last_os_error());
+  return Result<TempFile, OsError>::ok({fd, pattern});
+}
+
+// Writes through `fill` into a temporary file beside `target` with the mode
+// `mode`, then renames it over `target`. The temporary file is removed when
+// any step fails.
+template <typename Fill>
+Status<OsError> write_then_rename(const std::string& target, mode_t mode, Fill fill) {
+  auto temp = create_temp_beside(target);
+  if (!temp) return Status<OsError>::fail(temp.error());
+  Fd out(temp->fd);
+  const bool written = fill(out.get()) && ::fchmod(out.get(), mode) == 0 && ::fsync(out.get()) == 0;
+  if (!written || !out.close() || ::rename(temp->path.c_str(), target.c_str()) != 0) {
+    const OsError error = last_os_error();
+    ::unlink(temp->path.c_str());
+    return Status<OsError>::fail(error);
+  }
+  return success();
+}
+
+bool copy_contents(int from, int to) {
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(from, buffer, sizeof buffer);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (!write_all(to, buffer, static_cast<std::size_t>(n))) return false;
+  }
+}
+
+}  // namespace
+
+Result<std::string, OsError> read_file(const std::string& path) {
+  Fd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) return Result<std::string, OsError>::fail(last_os_error());
+  std::string bytes;
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Result<std::string, OsError>::fail(last_os_error());
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return Result<std::string, OsError>::ok(std::move(bytes));
+}
+
+Status<OsError> write_file_atomic(const std::string& path, const std::string& bytes) {
+  // A file that is replaced keeps its permissions; a new one gets the usual
+  // read-write for the owner and read for everyone else.
+  struct stat info {};
+  const mode_t mode = ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;
+  return write_then_rename(path, mode,
+                           [&](int fd) { return write_all(fd, bytes.data(), bytes.size()); });
+}
+
+Status<OsError> create_directories(const std::string& path) {
+  if (is_directory(path).value_or(false)) return success();
+  if (const auto parent = parent_folder(path); parent && !parent->empty()) {
+    if (auto made = create_directories(*parent); !made) return made;
+  }
+  if (::mkdir(path.c_str(), 0777) == 0) return success();
+  // Someone else may have made it meanwhile; a file in the way stays an error.
+  if (errno == EEXIST && is_directory(path).value_or(false)) return success();
+  return failure();
+}
+
+Status<OsError> remove_all(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return failure();
+  if (!S_ISDIR(info.st_mode)) return remove_file(path);
+
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return failure();
+  std::optional<OsError> first_error;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (auto removed = remove_all(join_path(path, name)); !removed && !first_error) {
+      first_error = removed.error();
+    }
+  }
+  ::closedir(dir);
+  if (first_error) return Status<OsError>::fail(*first_error);
+  if (::rmdir(path.c_str()) != 0) return failure();
+  return success();
+}
+
+Status<OsError> remove_file(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) return failure();
+  return success();
+}
+
+Status<OsError> rename_file(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return failure();
+  return success();
+}
+
+Status<OsError> copy_file(const std::string& from, const std::string& to) {
+  Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) return failure();
+  struct stat info {};
+  if (::fstat(in.get(), &info) != 0) return failure();
+  if (S_ISDIR(info.st_mode)) return Status<OsError>::fail(os_error_from_code(EISDIR));
+  const mode_t mode = info.st_mode & 07777;
+  Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+  if (out.get() < 0) return failure();
+  // The mode given to open() is cut by the umask and ignored for an existing file.
+  if (!copy_contents(in.get(), out.get()) || ::fchmod(out.get(), mode) != 0 || !out.close()) {
+    return failure();
+  }
+  return success();
+}
+
+Status<OsError> replace_file(const std::string& from, const std::string& to) {
+  Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) return failure();
+  struct stat info {};
+  if (::fstat(in.get(), &info) != 0) return failure();
+  if (S_ISDIR(info.st_mode)) return Status<OsError>::fail(os_error_from_code(EISDIR));
+  return write_then_rename(to, info.st_mode & 07777,
+                           [&](int fd) { return copy_contents(in.get(), fd); });
+}
+
+std::optional<bool> is_directory(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return S_ISDIR(info.st_mode);
+}
+
+std::optional<std::vector<DirEntry>> list_directory(const std::string& path) {
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return std::nullopt;
+  std::vector<DirEntry> entries;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const bool valid = text::is_valid_utf8(name);
+    entries.push_back({valid ? std::string(name) : text::from_utf8_lossy(name), valid});
+  }
+  ::closedir(dir);
+  return entries;
+}
+
+}  // namespace zelto::platform

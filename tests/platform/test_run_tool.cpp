@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/text.hpp"
+#include "platform/process.hpp"
+#include "platform/platform_test_support.hpp"
+
+namespace zelto::platform {
+namespace {
+
+// The system's own code for a timeout: ERROR_TIMEOUT, ETIMEDOUT.
+#ifdef _WIN32
+constexpr std::uint32_t kTimeoutCode = 1460;
+#else
+constexpr std::uint32_t kTimeoutCode = 110;
+#endif
+
+std::vector<std::string> zero_terminated(const std::string& bytes) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1) {
+    parts.push_back(bytes.substr(start, end - start));
+  }
+  EXPECT_EQ(start, bytes.size()) << "output does not end with a zero byte";
+  return parts;
+}
+
+std::string pattern(char first, std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(first + i % 26);
+  return bytes;
+}
+
+TEST(RunTool, ArgumentsArriveUnchangedThroughTheChildsOwnParsing) {
+  const std::vector<std::string> args = {
+      "plain",
+      "",
+      "two words",
+      "C:\\Users\\Test User\\AppData\\Local\\Temp\\zelto_update_stage\\",
+      "trailing\\",
+      "C:\\no blank\\\\",
+      "with \"quotes\" inside",
+      "\"",
+      "a\\\"b",
+      "a\\\\\"b c\\",
+      "tab\tinside",
+      "  leading and trailing  ",
+      "Cài đặt Zelto 🚀",
+      "%PATH% & | < > ^ $HOME `x` 'y'",
+      "",
+  };
+  const auto run = run_tool("arg-echo", args);
+  ASSERT_TRUE(run) << run.error().text();
+  EXPECT_EQ(run->exit_code, 0u);
+  EXPECT_EQ(zero_terminated(run->std_out), args);
+}
+
+TEST(RunTool, BothOutputsArriveWholeWhenEachOverflowsThePipe) {
+  constexpr std::size_t size = 1024 * 1024 + 123;
+  const auto run = run_tool("noisy-writer", {"flood", std::to_string(size), "7"});
+  ASSERT_TRUE(run) << run.error().text();
+  EXPECT_EQ(run->exit_code, 7u);
+  ASSERT_EQ(run->std_out.size(), size);
+  ASSERT_EQ(run->std_err.size(), size);
+  EXPECT_TRUE(run->std_out == pattern('a', size));
+  EXPECT_TRUE(run->std_err == pattern('A', size));
+}
+
+TEST(RunTool, ExitCodesArePassedThroughAndAreNoError) {
+  for (const char* code : {"0", "1", "42"}) {
+    const auto run = run_tool("noisy-writer", {"flood", "0", code});
+    ASSERT_TRUE(run) << run.error().text();
+    EXPECT_EQ(run->exit_code, static_cast<std::uint32_t>(std::stoul(code)));
+    EXPECT_EQ(run->std_out, "");
+    EXPECT_EQ(run->std_err, "");
+  }
+}
+
+TEST(RunTool, AMissingProgramIsAStartErrorWithTheSystemsFileNotFoundCode) {
+  testing::TempFolder temp;
+  for (const std::string& program : {std::string("zelto-no-such-tool"),
+                                     std::string("zelto-no-such-tool.exe"), temp / "missing.exe"}) {
+    const auto run = run_tool(program, {"--version"});
+    ASSERT_FALSE(run) << program;
+    EXPECT_EQ(run.error().code, 2u);
+    EXPECT_FALSE(run.error().message.empty());
+    EXPECT_TRUE(text::ends_with(run.error().text(), "(os error 2)")) << run.error().text();
+    EXPECT_EQ(run.error().text(), run.error().message + " (os error 2)");
+  }
+}
+
+TEST(RunTool, ATimeLimitEndsAToolThatNeverEnds) {
+  RunOptions options;
+  options.time_limit = std::chrono::milliseconds(300);
+  const auto run = run_tool("noisy-writer", {"sleep"}, options);
+  ASSERT_FALSE(run);
+  EXPECT_EQ(run.error().code, kTimeoutCode) << run.error().text();
+  EXPECT_FALSE(run.error().message.empty());
+
+  // A tool that ends within its limit is unaffected by it.
+  options.time_limit = std::chrono::minutes(5);
+  const auto quick = run_tool("noisy-writer", {"flood", "100000", "3"}, options);
+  ASSERT_TRUE(quick) << quick.error().text();
+  EXPECT_EQ(quick->exit_code, 3u);
+  EXPECT_EQ(quick->std_out.size(), 100000u);
+}
+
+}  // namespace
+}  // namespace zelto::platform
