@@ -1,0 +1,70 @@
+#include "screen_states.hpp"
+
+#include "startup/sample_release.hpp"
+#include "ui/launcher_app.hpp"
+
+namespace zelto::screens {
+namespace {
+
+constexpr const char* program_path = "C:\\Users\\demo\\AppData\\Local\\Zelto\\app\\zelto.exe";
+
+GitHubRelease offered_release() {
+  GitHubRelease release;
+  release.tag_name = "v0.2.4";
+  release.published_at = "2024-05-02T09:00:00Z";
+  release.body =
+      "## Có gì mới\r\n"
+      "- Sửa lỗi đồng bộ khi mạng chập chờn.\r\n"
+      "- Tăng tốc khởi động **gấp đôi** trên máy cũ.\r\n"
+      "- Thêm phím tắt Ctrl+K để tìm nhanh.\r\n\r\n"
+      "**Full Changelog**: https://example.invalid/compare/v0.2.3...v0.2.4";
+  release.assets = {
+      {"zelto-windows-x64.zip", 12582912, "https://example.invalid/zelto-windows-x64.zip"},
+      {"SHA256SUMS.txt", 190, "https://example.invalid/SHA256SUMS.txt"}};
+  return release;
+}
+
+StartupState installed(std::optional<GitHubRelease> release) {
+  return StartupState{"0.2.3", std::string(program_path), std::move(release), false};
+}
+
+}  // namespace
+
+std::vector<std::string> state_names() {
+  return {"update-offered", "first-install", "updating", "failed", "offline", "preview"};
+}
+
+std::optional<ScreenState> screen_state(std::string_view name) {
+  ScreenState state;
+  state.name = std::string(name);
+  if (name == "update-offered") {
+    state.startup = installed(offered_release());
+  } else if (name == "first-install") {
+    state.startup = StartupState{"", std::nullopt, offered_release(), false};
+  } else if (name == "updating") {
+    state.startup = installed(offered_release());
+    state.busy = true;
+    state.status = "Đang kiểm tra tính toàn vẹn gói cài đặt...";
+    state.progress = 0.58f;
+  } else if (name == "failed") {
+    state.startup = installed(offered_release());
+    state.status = "Đang kiểm tra tính toàn vẹn gói cài đặt...";
+    state.error = "Tệp tải về bị lỗi hoặc không khớp mã kiểm tra toàn vẹn.";
+  } else if (name == "offline") {
+    state.startup = installed(std::nullopt);
+  } else if (name == "preview") {
+    state.startup = StartupState{"0.2.3", std::string(program_path), sample_release("0.2.3"), true};
+  } else {
+    return std::nullopt;
+  }
+  return state;
+}
+
+void apply(const ScreenState& state, LauncherApp& app) {
+  app.busy = state.busy;
+  app.status = state.status;
+  app.progress = state.progress;
+  app.error = state.error;
+}
+
+}  // namespace zelto::screens
