@@ -62,7 +62,7 @@ void Fonts::build(float scale) {
   void* shared_data = nullptr;
   for (float points : font_sizes_pt) {
     ImFontConfig config;
-    config.SizePixels = std::round(points * scale * 2.0f) / 2.0f;
+    config.SizePixels = points * scale;
     std::snprintf(config.Name, sizeof(config.Name), "%s %.1fpt", system_font_key,
                   static_cast<double>(points));
     ImFont* font = nullptr;
@@ -99,7 +99,8 @@ ImFont* Fonts::get(float points) const {
       best_distance = distance;
     }
   }
-  return best;
+  // Before the first build the context's current font stands in.
+  return best != nullptr ? best : ImGui::GetFont();
 }
 
 Fonts install_system_font() {

@@ -42,7 +42,8 @@ class Fonts {
   // The caller (the window shell) uploads the atlas again afterwards.
   void build(float scale);
 
-  // The font built for the size nearest to `points`; null before build().
+  // The font built for the size nearest to `points`; the context's current
+  // font before build().
   ImFont* get(float points) const;
 
   bool has_system_font() const { return file_.has_value(); }

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <imgui.h>
+
+#include <optional>
+#include <vector>
+
+#include "shell/window_shell.hpp"
+
+// Runs Dear ImGui frames without a window or a graphics device: the font
+// atlas is rasterised into memory and the draw lists are simply dropped.
+namespace zelto::testing {
+
+// Records what the application asked of the window shell.
+class FakeHost : public GuiHost {
+ public:
+  void request_frame() override { ++frame_requests; }
+  void request_close() override { ++close_requests; }
+  std::optional<void*> create_texture(const RgbaImage& image) override;
+  void destroy_texture(void* texture) override;
+
+  int frame_requests = 0;
+  int close_requests = 0;
+  bool refuse_textures = false;
+  std::vector<RgbaImage> uploaded;
+  std::vector<void*> live_textures;
+};
+
+// One Dear ImGui context for the life of the object, current while it lives.
+class HeadlessGui {
+ public:
+  explicit HeadlessGui(ImVec2 display_size = ImVec2(540.0f, 450.0f));
+  ~HeadlessGui();
+  HeadlessGui(const HeadlessGui&) = delete;
+  HeadlessGui& operator=(const HeadlessGui&) = delete;
+
+  // One frame: input as set, then `app.run_frame`, then rendering.
+  void frame(ShellApp& app);
+  // Moves the pointer to `pos` and clicks there: a frame hovering, a frame
+  // with the button held, a frame after releasing it.
+  void click(ShellApp& app, ImVec2 pos);
+  void hover(ShellApp& app, ImVec2 pos);
+
+  FakeHost host;
+
+ private:
+  ImGuiContext* context_ = nullptr;
+};
+
+}  // namespace zelto::testing

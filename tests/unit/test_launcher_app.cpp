@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/environment.hpp"
+#include "platform/files.hpp"
+#include "platform/paths.hpp"
+#include "startup/launcher_config.hpp"
+#include "support/headless_gui.hpp"
+#include "support/test_env.hpp"
+#include "ui/launcher_app.hpp"
+
+namespace zelto {
+namespace {
+
+using testing::HeadlessGui;
+using testing::ScopedEnv;
+using testing::TempFolder;
+
+// A program that starts and ends at once: one of the test helpers.
+std::string startable_program() {
+  const std::string dir = ZELTO_TEST_HELPERS_DIR;
+  const std::string exe = platform::join_path(dir, "arg-echo.exe");
+  return platform::path_exists(exe) ? exe : platform::join_path(dir, "arg-echo");
+}
+
+GitHubRelease release_with_assets(std::string tag = "v0.2.4") {
+  GitHubRelease r;
+  r.tag_name = std::move(tag);
+  r.body = "- Faster start";
+  r.published_at = "2026-11-28T07:30:00Z";
+  r.assets.push_back({"zelto-windows-x64.zip", 1024, "https://example.invalid/z.zip"});
+  return r;
+}
+
+// The window with a real GUI context and real files, but a worker that is
+// only recorded: the test plays the worker's part through the job's channel.
+class LauncherWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    appdata_env_ = std::make_unique<ScopedEnv>("APPDATA", appdata_.path());
+    localappdata_env_ = std::make_unique<ScopedEnv>("LOCALAPPDATA", localappdata_.path());
+  }
+
+  LauncherApp& make_app(StartupState state) {
+    LauncherActions actions = LauncherActions::real();
+    actions.start_worker = [this](UpdateJob job) -> Status<> {
+      if (refuse_thread_) return Status<>::fail("Resource temporarily unavailable (os error 11)");
+      jobs_.push_back(std::move(job));
+      return Status<>::ok(Unit{});
+    };
+    app_ = std::make_unique<LauncherApp>(std::move(state), Fonts{}, actions);
+    app_->set_scale(1.0f);
+    gui_.frame(*app_);
+    return *app_;
+  }
+
+  StartupState installed_with_release() {
+    StartupState state;
+    state.installed_version = "0.2.3";
+    state.installed_program = startable_program();
+    state.release = release_with_assets();
+    return state;
+  }
+
+  void click_update() {
+    ASSERT_TRUE(app_->last_screen().update_button);
+    gui_.click(*app_, app_->last_screen().update_button->center());
+  }
+  void click_launch() {
+    ASSERT_TRUE(app_->last_screen().launch_button);
+    gui_.click(*app_, app_->last_screen().launch_button->center());
+  }
+  const UpdateEvents::Sender& worker() { return jobs_.back().events; }
+
+  TempFolder appdata_{"ui-appdata"};
+  TempFolder localappdata_{"ui-localappdata"};
+  std::unique_ptr<ScopedEnv> appdata_env_;
+  std::unique_ptr<ScopedEnv> localappdata_env_;
+  HeadlessGui gui_;
+  std::unique_ptr<LauncherApp> app_;
+  std::vector<UpdateJob> jobs_;
+  bool refuse_thread_ = false;
+};
+
+TEST_F(LauncherWindow, FirstFrameUploadsTheLogoOnce) {
+  LauncherApp& app = make_app(installed_with_release());
+  ASSERT_TRUE(app.logo);
+  ASSERT_EQ(gui_.host.uploaded.size(), 1u);
+  EXPECT_EQ(gui_.host.uploaded[0].width, 128);
+  EXPECT_EQ(gui_.host.uploaded[0].height, 128);
+  gui_.frame(app);
+  EXPECT_EQ(gui_.host.uploaded.size(), 1u);
+  EXPECT_EQ(gui_.host.frame_requests, 0) << "no update runs: frames only on input";
+  app_.reset();
+  EXPECT_TRUE(gui_.host.live_textures.empty()) << "the texture goes with the window";
+}
+
+TEST_F(LauncherWindow, LogoUploadIsRetriedUntilItSucceeds) {
+  gui_.host.refuse_textures = true;
+  LauncherApp& app = make_app(installed_with_release());
+  EXPECT_FALSE(app.logo);
+  gui_.host.refuse_textures = false;
+  gui_.frame(app);
+  EXPECT_TRUE(app.logo);
+}
+
+TEST_F(LauncherWindow, UpdateRunsThroughProgressToFinished) {
+  StartupState state = installed_with_release();
+  state.installed_program = platform::join_path(localappdata_.path(), "missing-zelto.exe");
+  LauncherApp& app = make_app(std::move(state));
+  app.error = "an earlier failure";
+
+  click_update();
+  ASSERT_EQ(jobs_.size(), 1u);
+  EXPECT_TRUE(app.busy);
+  EXPECT_FLOAT_EQ(app.progress, 0.08f);
+  EXPECT_EQ(app.status, "Đang tải phiên bản v0.2.4...");
+  EXPECT_FALSE(app.error);
+  EXPECT_EQ(jobs_[0].release, *app.release);
+  EXPECT_EQ(jobs_[0].program_path, *app.installed_program);
+  EXPECT_TRUE(jobs_[0].gate);
+
+  const int requests = gui_.host.frame_requests;
+  gui_.frame(app);
+  EXPECT_GT(gui_.host.frame_requests, requests) << "a running update redraws at once";
+
+  // Both buttons are disabled while busy: clicking them changes nothing.
+  click_update();
+  click_launch();
+  EXPECT_EQ(jobs_.size(), 1u);
+  EXPECT_EQ(gui_.host.close_requests, 0);
+
+  const std::string program = startable_program();
+  worker().send(ProgressEvent{"Đang tải bản cập nhật v0.2.4 (0.0 MB)...", 0.25f});
+  worker().send(ProgressEvent{"Đang giải nén và cài đặt Zelto...", 0.82f});
+  worker().send(FinishedEvent{program, "0.2.4"});
+  gui_.frame(app);
+
+  EXPECT_FALSE(app.busy);
+  EXPECT_FLOAT_EQ(app.progress, 1.0f);
+  EXPECT_FALSE(app.events);
+  EXPECT_EQ(app.installed_program, program);
+  EXPECT_EQ(app.installed_version, "0.2.4");
+  EXPECT_EQ(load_config().installed_version, "0.2.4");
+  EXPECT_EQ(gui_.host.close_requests, 1);
+}
+
+TEST_F(LauncherWindow, FinishedWithAProgramThatCannotStart) {
+  StartupState state = installed_with_release();
+  state.installed_program.reset();
+  LauncherApp& app = make_app(std::move(state));
+  EXPECT_FALSE(app.last_screen().launch_button) << "nothing installed: no launch button";
+
+  click_update();
+  ASSERT_EQ(jobs_.size(), 1u);
+  // Nothing installed: the first installation goes beside the launcher.
+  const std::string target = jobs_[0].program_path;
+  const auto own = platform::own_executable_path();
+  ASSERT_TRUE(own);
+  EXPECT_EQ(target, platform::join_path(*platform::parent_folder(*own), "zelto.exe"));
+  ASSERT_FALSE(platform::path_exists(target));
+
+  worker().send(ProgressEvent{"Đang giải nén và cài đặt Zelto...", 0.82f});
+  worker().send(FinishedEvent{target, "0.2.4"});
+  gui_.frame(app);
+  EXPECT_FALSE(app.busy);
+  EXPECT_EQ(app.status, "Cập nhật thành công! Bấm Launch Zelto để mở.");
+  EXPECT_FALSE(app.error);
+  EXPECT_FLOAT_EQ(app.progress, 1.0f);
+  EXPECT_EQ(app.installed_program, target);
+  EXPECT_EQ(app.installed_version, "0.2.4");
+  EXPECT_EQ(load_config().installed_version, "0.2.4");
+  EXPECT_EQ(gui_.host.close_requests, 0);
+
+  // The next frame shows the launch button, which opens the recorded path:
+  // still missing, so the start fails with the system's text.
+  gui_.frame(app);
+  click_launch();
+  ASSERT_TRUE(app.error);
+  EXPECT_TRUE(app.error->starts_with("Không mở được Zelto: ")) << *app.error;
+  EXPECT_TRUE(app.error->ends_with("(os error 2)")) << *app.error;
+  EXPECT_EQ(app.status, "Cập nhật thành công! Bấm Launch Zelto để mở.");
+
+  // The same release is offered again.
+  click_update();
+  EXPECT_EQ(jobs_.size(), 2u);
+  EXPECT_TRUE(app.busy);
+}
+
+TEST_F(LauncherWindow, FailedKeepsTheStatusAndAllowsAnotherTry) {
+  LauncherApp& app = make_app(installed_with_release());
+  click_update();
+  worker().send(ProgressEvent{"Đang tải bản cập nhật v0.2.4 (0.0 MB)...", 0.25f});
+  worker().send(FailedEvent{"Tải xuống thất bại: boom"});
+  gui_.frame(app);
+
+  EXPECT_FALSE(app.busy);
+  EXPECT_FLOAT_EQ(app.progress, 0.0f);
+  EXPECT_FALSE(app.events);
+  EXPECT_EQ(app.error, "Tải xuống thất bại: boom");
+  EXPECT_EQ(app.status, "Đang tải bản cập nhật v0.2.4 (0.0 MB)...");
+  EXPECT_EQ(gui_.host.close_requests, 0);
+
+  // A late message on the old channel is never seen; a new run clears the error.
+  click_update();
+  ASSERT_EQ(jobs_.size(), 2u);
+  EXPECT_TRUE(app.busy);
+  EXPECT_FALSE(app.error);
+  EXPECT_FALSE(jobs_[0].events.send(ProgressEvent{"stale", 0.5f}));
+}
+
+TEST_F(LauncherWindow, AWorkerThatVanishesEndsTheUpdate) {
+  LauncherApp& app = make_app(installed_with_release());
+  click_update();
+  worker().send(ProgressEvent{"Đang kiểm tra tính toàn vẹn gói cài đặt...", 0.58f});
+  jobs_.clear();  // the sending end goes without a terminal event
+  gui_.frame(app);
+  EXPECT_FALSE(app.busy);
+  EXPECT_FALSE(app.events);
+  EXPECT_EQ(app.error, "Cập nhật bị gián đoạn.");
+  EXPECT_EQ(app.status, "Đang kiểm tra tính toàn vẹn gói cài đặt...")
+      << "the message sent before the end is still applied";
+}
+
+TEST_F(LauncherWindow, ThreadThatCannotStart) {
+  LauncherApp& app = make_app(installed_with_release());
+  refuse_thread_ = true;
+  click_update();
+  EXPECT_FALSE(app.busy);
+  EXPECT_FALSE(app.events);
+  EXPECT_EQ(app.error,
+            "Không khởi động được tiến trình cập nhật: Resource temporarily unavailable (os error "
+            "11)");
+}
+
+TEST_F(LauncherWindow, PreviewWithoutAssetsRefusesToUpdate) {
+  StartupState state = installed_with_release();
+  state.preview = true;
+  state.release->assets.clear();
+  LauncherApp& app = make_app(std::move(state));
+  for (int i = 0; i < 2; ++i) {
+    click_update();
+    EXPECT_EQ(app.error, "Đang ở chế độ xem thử UI.");
+    EXPECT_FALSE(app.busy);
+    EXPECT_EQ(app.status, "");
+    EXPECT_TRUE(jobs_.empty());
+  }
+}
+
+TEST_F(LauncherWindow, PreviewWithAssetsUpdatesAsUsual) {
+  StartupState state = installed_with_release();
+  state.preview = true;
+  LauncherApp& app = make_app(std::move(state));
+  click_update();
+  EXPECT_EQ(jobs_.size(), 1u);
+  EXPECT_TRUE(app.busy);
+}
+
+TEST_F(LauncherWindow, LaunchButtonStartsTheProgramAndCloses) {
+  LauncherApp& app = make_app(installed_with_release());
+  click_launch();
+  EXPECT_EQ(gui_.host.close_requests, 1);
+  EXPECT_FALSE(app.error);
+  EXPECT_FALSE(app.busy);
+}
+
+TEST_F(LauncherWindow, OfflineUpdateButtonIsDisabled) {
+  StartupState state = installed_with_release();
+  state.release.reset();
+  LauncherApp& app = make_app(std::move(state));
+  click_update();
+  EXPECT_TRUE(jobs_.empty());
+  EXPECT_FALSE(app.busy);
+  EXPECT_FALSE(app.error);
+}
+
+TEST_F(LauncherWindow, ButtonRowSitsAtTheBottomAndTheNotesMakeRoom) {
+  LauncherApp& app = make_app(installed_with_release());
+  const ScreenItems idle = app.last_screen();
+  ASSERT_TRUE(idle.launch_button && idle.update_button && idle.notes_frame);
+  // 540 wide, 22 margins: a row of 496 points.
+  EXPECT_FLOAT_EQ(idle.launch_button->max.x - idle.launch_button->min.x, 0.44f * (496.0f - 14.0f));
+  EXPECT_FLOAT_EQ(idle.update_button->min.x - idle.launch_button->max.x, 12.0f);
+  EXPECT_FLOAT_EQ(idle.update_button->max.x, 540.0f - 22.0f);
+  EXPECT_FLOAT_EQ(idle.launch_button->min.x, 22.0f);
+  EXPECT_FLOAT_EQ(idle.update_button->max.y, 450.0f - 22.0f);
+  EXPECT_FLOAT_EQ(idle.update_button->max.y - idle.update_button->min.y, 42.0f);
+  EXPECT_FLOAT_EQ(idle.notes_frame->max.x - idle.notes_frame->min.x, 496.0f);
+
+  click_update();
+  gui_.frame(app);
+  ASSERT_TRUE(app.busy);
+  const ScreenItems busy = app.last_screen();
+  ASSERT_TRUE(busy.notes_frame);
+  const float idle_height = idle.notes_frame->max.y - idle.notes_frame->min.y;
+  const float busy_height = busy.notes_frame->max.y - busy.notes_frame->min.y;
+  EXPECT_FLOAT_EQ(idle_height - busy_height, 40.0f) << "reserve 108 instead of 68";
+  EXPECT_FLOAT_EQ(busy.update_button->max.y, 450.0f - 22.0f);
+}
+
+TEST_F(LauncherWindow, ScaleMultipliesEverySize) {
+  LauncherApp& app = make_app(installed_with_release());
+  ImGui::GetIO().DisplaySize = ImVec2(1080.0f, 900.0f);
+  app.set_scale(2.0f);
+  gui_.frame(app);
+  const ScreenItems items = app.last_screen();
+  ASSERT_TRUE(items.update_button);
+  EXPECT_FLOAT_EQ(items.update_button->max.y - items.update_button->min.y, 84.0f);
+  EXPECT_FLOAT_EQ(items.launch_button->max.x - items.launch_button->min.x,
+                  2.0f * 0.44f * (496.0f - 14.0f));
+  EXPECT_FLOAT_EQ(items.update_button->max.x, 1080.0f - 44.0f);
+}
+
+TEST_F(LauncherWindow, BeforeExitWaitsOnlyForAWorkerInsideTheGate) {
+  LauncherApp& app = make_app(installed_with_release());
+  click_update();
+  ASSERT_EQ(jobs_.size(), 1u);
+  // Nobody inside: returns at once, and the gate then refuses a late worker.
+  app.before_exit();
+  EXPECT_FALSE(jobs_[0].gate->enter());
+}
+
+}  // namespace
+}  // namespace zelto
