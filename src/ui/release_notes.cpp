@@ -1,6 +1,7 @@
 #include "ui/release_notes.hpp"
 
 #include <array>
+#include <utility>
 
 #include "common/text.hpp"
 
@@ -61,7 +62,9 @@ std::vector<std::string> clean_release_notes(std::string_view body) {
     line = text::trim(strip_leading(line, "#"));
     line = text::trim(strip_bullets(line));
     if (line.empty()) continue;
-    kept.push_back("• " + std::string(line));
+    std::string shown = "• ";
+    shown += line;
+    kept.push_back(std::move(shown));
   }
   return kept;
 }

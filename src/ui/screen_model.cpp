@@ -1,14 +1,27 @@
 #include "ui/screen_model.hpp"
 
 #include <algorithm>
+#include <string_view>
 
 #include "startup/version.hpp"
 
 namespace zelto {
 
+namespace {
+
+// Appends instead of `"literal" + std::string&&`, which GCC 12 misreads as
+// an overlapping copy (-Wrestrict).
+std::string concat(std::string_view head, std::string_view tail) {
+  std::string out(head);
+  out += tail;
+  return out;
+}
+
+}  // namespace
+
 std::string new_version_text(const std::optional<GitHubRelease>& release) {
   if (!release) return "Mới";
-  return "v" + bare_version(release->tag_name);
+  return concat("v", bare_version(release->tag_name));
 }
 
 HeaderText header_text(bool program_installed, const std::string& installed_version,
@@ -16,11 +29,11 @@ HeaderText header_text(bool program_installed, const std::string& installed_vers
   HeaderText header;
   if (!program_installed) {
     header.title = "Cài đặt Zelto";
-    header.latest_line = "Phiên bản mới nhất sẵn sàng: " + new_version_text(release);
+    header.latest_line = concat("Phiên bản mới nhất sẵn sàng: ", new_version_text(release));
   } else {
     header.title = "Có bản cập nhật mới cho Zelto";
-    header.current_version = "Phiên bản hiện tại: v" + bare_version(installed_version);
-    header.new_version = "Mới: " + new_version_text(release);
+    header.current_version = concat("Phiên bản hiện tại: v", bare_version(installed_version));
+    header.new_version = concat("Mới: ", new_version_text(release));
   }
   return header;
 }
@@ -37,7 +50,7 @@ ButtonRow button_row(bool program_installed, const std::optional<GitHubRelease>&
   } else if (!release) {
     row.update_label = "Update";
   } else {
-    row.update_label = "Update  v" + bare_version(release->tag_name);
+    row.update_label = concat("Update  v", bare_version(release->tag_name));
   }
   row.update_enabled = release.has_value() && !busy;
   row.update_fill = row.update_enabled ? Rgb{247, 147, 30} : Rgb{120, 85, 45};
