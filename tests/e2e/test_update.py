@@ -155,6 +155,7 @@ class UpdateRun(unittest.TestCase):
     # -- successful runs ----------------------------------------------------
 
     def check_full_update(self, **env):
+        self.server.requests.clear()
         running = self.install_old_program()
         events = self.run_update("v0.2.4", [
             self.serve("zelto-setup.exe", b"not chosen"),
@@ -297,6 +298,47 @@ class UpdateRun(unittest.TestCase):
                     self.digest_list((sha256_hex(FULL_PACKAGE), "zelto-windows.zip"),
                                      status=status),
                 ], 2, NOT_VERIFIED)
+
+    def test_a_digest_list_that_is_not_utf8_text(self):
+        list_url = self.server.add_file(
+            "sha256sums.txt", b"\xff\xfe" + sha256_hex(FULL_PACKAGE).encode() + b"  z.zip\n")
+        self.check_failure([
+            self.serve("zelto-windows.zip", FULL_PACKAGE),
+            ("sha256sums.txt", 100, list_url),
+        ], 2, NOT_VERIFIED)
+
+    def test_no_digest_from_certutil_means_no_installation(self):
+        certutil = self.sandbox.app_dir / "certutil"
+        real_certutil = certutil.read_text()
+        cases = {
+            "missing": None,
+            "failing": "#!/bin/sh\necho 'CertUtil: -hashfile command FAILED' >&2\nexit 1\n",
+            "pairs of digits": "#!/bin/sh\necho 'SHA256 hash of x:'\necho '{}'\nexit 0\n".format(
+                " ".join(sha256_hex(FULL_PACKAGE)[i:i + 2] for i in range(0, 64, 2))),
+        }
+        for what, script in cases.items():
+            with self.subTest(certutil=what):
+                certutil.unlink(missing_ok=True)
+                if script is not None:
+                    certutil.write_text(script)
+                    certutil.chmod(0o755)
+                self.check_failure([
+                    self.serve("zelto-windows.zip", FULL_PACKAGE),
+                    self.digest_list((sha256_hex(FULL_PACKAGE), "zelto-windows.zip")),
+                ], 2, NOT_VERIFIED)
+        # The same release passes with the real digest.
+        certutil.write_text(real_certutil)
+        certutil.chmod(0o755)
+        self.check_full_update()
+
+    def test_curl_that_cannot_be_started(self):
+        empty = self.sandbox.root / "no tools"
+        empty.mkdir()
+        events = self.check_failure([
+            self.serve("zelto-windows.zip", FULL_PACKAGE),
+            self.digest_list((sha256_hex(FULL_PACKAGE), "zelto-windows.zip")),
+        ], 1, "Lỗi kết nối: ", PATH=empty)
+        self.assertTrue(events[-1]["message"].endswith(" (os error 2)"), events[-1])
 
     def test_a_connection_cut_in_the_middle_of_the_package(self):
         events = self.check_failure([
