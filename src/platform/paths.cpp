@@ -32,6 +32,7 @@ bool same_root(std::string_view a, std::string_view b) {
   if (a.empty() != b.empty()) return false;
   if (a.empty()) return true;
   if (is_separator(a.front()) != is_separator(b.front())) return false;
+  if (is_separator(a.back()) != is_separator(b.back())) return false;  // "C:\" is not "C:"
   const auto parts_a = components(a);
   const auto parts_b = components(b);
   if (parts_a.size() != parts_b.size()) return false;

@@ -5,6 +5,9 @@
 //                                       error ("ABC..Z" repeated), in alternating
 //                                       chunks, then exits with EXIT_CODE
 //   noisy-writer sleep                  never ends on its own
+//   noisy-writer hold                   writes "started-in.txt" like a started
+//                                       program, then waits until a file
+//                                       "release.txt" appears beside it
 //   noisy-writer                        (no arguments, as a started program)
 //                                       writes its working folder to the file
 //                                       "started-in.txt" beside its executable
@@ -40,15 +43,21 @@ std::string working_folder() {
   return n > 0 && n < 32768 ? utf8(buffer) : std::string();
 }
 
-std::wstring report_path() {
+std::wstring sibling(const wchar_t* name) {
   wchar_t buffer[32768];
   const DWORD n = GetModuleFileNameW(nullptr, buffer, 32768);
   std::wstring path(buffer, n);
-  return path.substr(0, path.find_last_of(L"\\/") + 1) + L"started-in.txt";
+  return path.substr(0, path.find_last_of(L"\\/") + 1) + name;
+}
+
+bool sibling_exists(const char* name) {
+  const std::string narrow = name;
+  return GetFileAttributesW(sibling(std::wstring(narrow.begin(), narrow.end()).c_str()).c_str()) !=
+         INVALID_FILE_ATTRIBUTES;
 }
 
 void write_report(const std::string& text) {
-  FILE* file = _wfopen(report_path().c_str(), L"wb");
+  FILE* file = _wfopen(sibling(L"started-in.txt").c_str(), L"wb");
   if (file == nullptr) return;
   std::fwrite(text.data(), 1, text.size(), file);
   std::fclose(file);
@@ -59,13 +68,20 @@ std::string working_folder() {
   return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string();
 }
 
-void write_report(const std::string& text) {
+std::string sibling(const char* name) {
   char buffer[65536];
   const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return;
-  std::string path(buffer, static_cast<std::size_t>(n));
-  path = path.substr(0, path.rfind('/') + 1) + "started-in.txt";
-  FILE* file = std::fopen(path.c_str(), "wb");
+  if (n <= 0) return name;
+  const std::string path(buffer, static_cast<std::size_t>(n));
+  return path.substr(0, path.rfind('/') + 1) + name;
+}
+
+bool sibling_exists(const char* name) {
+  return access(sibling(name).c_str(), F_OK) == 0;
+}
+
+void write_report(const std::string& text) {
+  FILE* file = std::fopen(sibling("started-in.txt").c_str(), "wb");
   if (file == nullptr) return;
   std::fwrite(text.data(), 1, text.size(), file);
   std::fclose(file);
@@ -101,6 +117,12 @@ int main(int argc, char** argv) {
       write_pattern(stderr, 'A', done, count);
     }
     return exit_code;
+  }
+  if (mode == "hold") {
+    write_report(working_folder());
+    while (!sibling_exists("release.txt"))
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return 0;
   }
   if (mode == "sleep") {
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
@@ -52,6 +54,16 @@ inline std::string read_text_file(const std::string& path) {
   const auto bytes = read_file(path);
   EXPECT_TRUE(bytes) << path << ": " << (bytes ? "" : bytes.error().text());
   return bytes ? bytes.value() : std::string();
+}
+
+// A program started on its own writes the file when it is ready; wait for the
+// file to appear with some content (for a long time, as a safety net only).
+inline std::optional<std::string> wait_for_file(const std::string& path) {
+  for (int i = 0; i < 6000; ++i) {
+    if (auto bytes = read_file(path); bytes && !bytes->empty()) return bytes.value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return std::nullopt;
 }
 
 }  // namespace zelto::platform::testing

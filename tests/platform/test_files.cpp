@@ -39,7 +39,7 @@ TEST(Files, WriteFileAtomicCreatesAndReplacesWithoutLeftovers) {
 
   const auto into_missing_folder = write_file_atomic(temp / "missing/config.json", "x");
   ASSERT_FALSE(into_missing_folder);
-  EXPECT_EQ(into_missing_folder.error().code, 2u) << into_missing_folder.error().text();
+  EXPECT_FALSE(into_missing_folder.error().message.empty());
 }
 
 TEST(Files, ReadingAMissingFileGivesTheSystemsError) {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "common/text.hpp"
-#include "platform/process.hpp"
 #include "platform/platform_test_support.hpp"
+#include "platform/process.hpp"
 
 namespace zelto::platform {
 namespace {

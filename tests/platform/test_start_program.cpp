@@ -1,25 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "common/text.hpp"
-#include "platform/process.hpp"
 #include "platform/platform_test_support.hpp"
+#include "platform/process.hpp"
 
 namespace zelto::platform {
 namespace {
-
-// The started program reports its working folder in "started-in.txt" beside
-// itself; it runs on its own, so wait for the report to appear.
-std::optional<std::string> wait_for_report(const std::string& folder) {
-  const std::string report = join_path(folder, "started-in.txt");
-  for (int i = 0; i < 3000; ++i) {
-    if (auto bytes = read_file(report); bytes && !bytes->empty()) return bytes.value();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return std::nullopt;
-}
 
 TEST(StartProgram, RunsTheProgramInItsOwnFolderEvenWithBlanksInThePath) {
   testing::TempFolder temp;
@@ -32,7 +18,8 @@ TEST(StartProgram, RunsTheProgramInItsOwnFolderEvenWithBlanksInThePath) {
 
     const auto started = start_program(program);
     ASSERT_TRUE(started) << started.error().text();
-    const auto working_folder = wait_for_report(folder);
+    // The program reports its working folder in a file beside itself.
+    const auto working_folder = testing::wait_for_file(join_path(folder, "started-in.txt"));
     ASSERT_TRUE(working_folder) << "the program did not report from " << folder;
     EXPECT_TRUE(same_path(*working_folder, folder)) << *working_folder << " vs " << folder;
   }

@@ -1,1 +1,257 @@
-// placeholder
+#include <windows.h>
+
+#include <system_error>
+#include <thread>
+
+#include "common/text.hpp"
+#include "platform/environment.hpp"
+#include "platform/paths.hpp"
+#include "platform/process.hpp"
+#include "platform/win32/wide_text.hpp"
+
+namespace zelto::platform {
+namespace {
+
+using detail::narrow;
+using detail::widen;
+
+// Owns one kernel handle.
+class Handle {
+ public:
+  Handle() = default;
+  explicit Handle(HANDLE h) : h_(h) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() { reset(); }
+  bool valid() const { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return h_; }
+  HANDLE* out() {
+    reset();
+    return &h_;
+  }
+  void reset() {
+    if (valid()) ::CloseHandle(h_);
+    h_ = nullptr;
+  }
+
+ private:
+  HANDLE h_ = nullptr;
+};
+
+std::string system_folder(UINT (*query)(LPWSTR, UINT)) {
+  wchar_t buffer[MAX_PATH + 1];
+  const UINT n = query(buffer, MAX_PATH + 1);
+  if (n == 0 || n > MAX_PATH) return {};
+  return narrow(std::wstring_view(buffer, n));
+}
+
+UINT system_directory(LPWSTR buffer, UINT size) {
+  return ::GetSystemDirectoryW(buffer, size);
+}
+UINT windows_directory(LPWSTR buffer, UINT size) {
+  return ::GetWindowsDirectoryW(buffer, size);
+}
+
+bool is_file(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(widen(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool has_folder_part(const std::string& program) {
+  return program.find_first_of("\\/:") != std::string::npos;
+}
+
+bool has_extension(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  return dot != std::string_view::npos && dot > 0;
+}
+
+// A bare name is looked up in the launcher's own folder, the system folder,
+// the Windows folder and then along PATH, never in the current folder (which
+// a downloaded file could have been dropped into).
+std::optional<std::string> find_program(const std::string& program) {
+  if (has_folder_part(program)) return program;
+  const std::string name = has_extension(program) ? program : program + ".exe";
+
+  std::vector<std::string> folders;
+  if (const auto own = own_executable_path()) {
+    if (const auto folder = parent_folder(*own)) folders.push_back(*folder);
+  }
+  folders.push_back(system_folder(system_directory));
+  folders.push_back(system_folder(windows_directory));
+  const std::string path = get_env("PATH").value_or("");
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find(';', start);
+    if (end == std::string::npos) end = path.size();
+    std::string folder = path.substr(start, end - start);
+    if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"') {
+      folder = folder.substr(1, folder.size() - 2);
+    }
+    folders.push_back(std::move(folder));
+    start = end + 1;
+  }
+
+  for (const std::string& folder : folders) {
+    if (folder.empty()) continue;
+    std::string candidate = join_path(folder, name);
+    if (is_file(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+void read_to_end(HANDLE pipe, std::string& bytes) {
+  char buffer[64 * 1024];
+  for (;;) {
+    DWORD n = 0;
+    // Fails with ERROR_BROKEN_PIPE once every writer has closed its end.
+    if (!::ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) || n == 0) return;
+    bytes.append(buffer, n);
+  }
+}
+
+// The attribute list that limits what the child inherits to `handles`.
+class InheritList {
+ public:
+  explicit InheritList(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
+    SIZE_T size = 0;
+    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    storage_.resize(size);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+    if (size == 0 || !::InitializeProcThreadAttributeList(list, 1, 0, &size)) return;
+    initialized_ = true;
+    ok_ = ::UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
+                                      handles_.size() * sizeof(HANDLE), nullptr, nullptr) != 0;
+  }
+  InheritList(const InheritList&) = delete;
+  InheritList& operator=(const InheritList&) = delete;
+  ~InheritList() {
+    if (initialized_) ::DeleteProcThreadAttributeList(get());
+  }
+  bool ok() const { return ok_; }
+  LPPROC_THREAD_ATTRIBUTE_LIST get() {
+    return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+  }
+
+ private:
+  std::vector<HANDLE> handles_;
+  std::vector<unsigned char> storage_;
+  bool initialized_ = false;
+  bool ok_ = false;
+};
+
+DWORD wait_milliseconds(const RunOptions& options) {
+  if (!options.time_limit) return INFINITE;
+  const auto ms = options.time_limit->count();
+  if (ms < 0) return 0;
+  return ms >= static_cast<long long>(INFINITE) ? INFINITE - 1 : static_cast<DWORD>(ms);
+}
+
+}  // namespace
+
+Result<ToolOutput, OsError> run_tool(const std::string& program,
+                                     const std::vector<std::string>& args,
+                                     const RunOptions& options) {
+  using R = Result<ToolOutput, OsError>;
+  const std::optional<std::string> found = find_program(program);
+  if (!found) return R::fail(os_error_from_code(ERROR_FILE_NOT_FOUND));
+
+  // The child's ends are inheritable, the launcher's ends are not.
+  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  Handle null_input(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &inheritable, OPEN_EXISTING, 0, nullptr));
+  if (!null_input.valid()) return R::fail(last_os_error());
+  Handle out_read, out_write, err_read, err_write;
+  if (!::CreatePipe(out_read.out(), out_write.out(), &inheritable, 0) ||
+      !::CreatePipe(err_read.out(), err_write.out(), &inheritable, 0) ||
+      !::SetHandleInformation(out_read.get(), HANDLE_FLAG_INHERIT, 0) ||
+      !::SetHandleInformation(err_read.get(), HANDLE_FLAG_INHERIT, 0)) {
+    return R::fail(last_os_error());
+  }
+
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = null_input.get();
+  startup.StartupInfo.hStdOutput = out_write.get();
+  startup.StartupInfo.hStdError = err_write.get();
+  // Only these three handles go to the child, so a tool started at the same
+  // time on another thread cannot hold this run's pipes open. Without the
+  // list the child still gets them, with every other inheritable handle.
+  InheritList inherit({null_input.get(), out_write.get(), err_write.get()});
+  // Tools are console programs; without a console of its own the windowed
+  // launcher would flash one up for every run.
+  DWORD flags = CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW;
+  if (inherit.ok()) {
+    startup.lpAttributeList = inherit.get();
+    flags |= EXTENDED_STARTUPINFO_PRESENT;
+  }
+
+  std::wstring application = widen(*found);
+  std::wstring command_line = widen(build_command_line(program, args));
+  PROCESS_INFORMATION info{};
+  if (!::CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, TRUE, flags,
+                        nullptr, nullptr, &startup.StartupInfo, &info)) {
+    return R::fail(last_os_error());
+  }
+  Handle process(info.hProcess);
+  Handle thread(info.hThread);
+  thread.reset();
+  // Only the child holds the write ends now, so the reads end when it does.
+  null_input.reset();
+  out_write.reset();
+  err_write.reset();
+
+  ToolOutput output;
+  std::thread readers[2];
+  try {
+    readers[0] = std::thread(read_to_end, out_read.get(), std::ref(output.std_out));
+    readers[1] = std::thread(read_to_end, err_read.get(), std::ref(output.std_err));
+  } catch (const std::system_error&) {
+    ::TerminateProcess(process.get(), 1);
+    for (std::thread& reader : readers) {
+      if (reader.joinable()) reader.join();
+    }
+    return R::fail(os_error_from_code(ERROR_NOT_ENOUGH_MEMORY));
+  }
+
+  const DWORD waited = ::WaitForSingleObject(process.get(), wait_milliseconds(options));
+  std::optional<OsError> failure;
+  if (waited == WAIT_TIMEOUT) {
+    ::TerminateProcess(process.get(), 1);
+    ::WaitForSingleObject(process.get(), INFINITE);
+    failure = os_error_from_code(ERROR_TIMEOUT);
+  } else if (waited != WAIT_OBJECT_0) {
+    failure = last_os_error();
+    ::TerminateProcess(process.get(), 1);
+  }
+  for (std::thread& reader : readers) reader.join();
+  if (failure) return R::fail(*failure);
+
+  DWORD exit_code = 0;
+  if (!::GetExitCodeProcess(process.get(), &exit_code)) return R::fail(last_os_error());
+  output.exit_code = exit_code;
+  return R::ok(std::move(output));
+}
+
+Status<OsError> start_program(const std::string& program_path) {
+  const std::wstring application = widen(program_path);
+  std::wstring command_line = widen(build_command_line(program_path, {}));
+  const std::optional<std::string> folder = parent_folder(program_path);
+  const std::wstring working_folder = widen(folder.value_or(""));
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!::CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, FALSE,
+                        CREATE_UNICODE_ENVIRONMENT, nullptr,
+                        working_folder.empty() ? nullptr : working_folder.c_str(), &startup,
+                        &info)) {
+    return Status<OsError>::fail(last_os_error());
+  }
+  ::CloseHandle(info.hThread);
+  ::CloseHandle(info.hProcess);
+  return Status<OsError>::ok(Unit{});
+}
+
+}  // namespace zelto::platform

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <thread>
+
+#include "platform/files.hpp"
+#include "platform/platform_test_support.hpp"
+#include "platform/process.hpp"
+
+namespace zelto::platform {
+namespace {
+
+using testing::read_text_file;
+using testing::TempFolder;
+using testing::write_text_file;
+
+std::wstring wide(const std::string& utf8) {
+  const int n =
+      ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+
+// An open handle on `path` with the given sharing, closed at the end of the scope.
+class OpenFile {
+ public:
+  OpenFile(const std::string& path, DWORD share)
+      : handle_(::CreateFileW(wide(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)) {
+    EXPECT_NE(handle_, INVALID_HANDLE_VALUE) << path;
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile() {
+    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+TEST(FilesWin32, ARunningProgramCanBeRenamedAndItsNameReused) {
+  TempFolder temp;
+  const std::string launcher = temp / "zelto-launcher.exe";
+  const std::string old_launcher = temp / "zelto-launcher.old.exe";
+  ASSERT_TRUE(copy_file(testing::helper_program("noisy-writer"), launcher));
+
+  Result<ToolOutput, OsError> run = Result<ToolOutput, OsError>::fail({});
+  std::thread running([&] { run = run_tool(launcher, {"hold"}); });
+  const bool started = testing::wait_for_file(temp / "started-in.txt").has_value();
+
+  const auto renamed = rename_file(launcher, old_launcher);
+  const auto copied = copy_file(testing::helper_program("arg-echo"), launcher);
+  write_text_file(temp / "release.txt", "go");
+  running.join();
+
+  ASSERT_TRUE(started);
+  EXPECT_TRUE(renamed) << renamed.error().text();
+  EXPECT_TRUE(copied) << copied.error().text();
+  ASSERT_TRUE(run) << run.error().text();
+  EXPECT_EQ(run->exit_code, 0u);
+  const auto new_launcher = run_tool(launcher, {"x y"});
+  ASSERT_TRUE(new_launcher) << new_launcher.error().text();
+  EXPECT_EQ(new_launcher->std_out, std::string("x y", 4));
+}
+
+TEST(FilesWin32, CopyingOverAFileOpenWithoutSharingFailsAndKeepsItWhole) {
+  TempFolder temp;
+  write_text_file(temp / "zelto.exe", "installed program");
+  write_text_file(temp / "new.exe", "new");
+  {
+    OpenFile holder(temp / "zelto.exe", 0);
+    for (const auto& result : {copy_file(temp / "new.exe", temp / "zelto.exe"),
+                               replace_file(temp / "new.exe", temp / "zelto.exe")}) {
+      // A sharing violation or a denied access, depending on the step that meets the handle.
+      ASSERT_FALSE(result);
+      EXPECT_NE(result.error().code, 0u);
+      EXPECT_FALSE(result.error().message.empty());
+    }
+  }
+  EXPECT_EQ(read_text_file(temp / "zelto.exe"), "installed program");
+  // The replacement's temporary file was removed again.
+  const auto entries = list_directory(temp.path());
+  ASSERT_TRUE(entries);
+  EXPECT_EQ(entries->size(), 2u);
+}
+
+TEST(FilesWin32, ReadOnlyEntriesAreRemovedWithTheirFolder) {
+  TempFolder temp;
+  const std::string stage = temp / "zelto_update_stage";
+  ASSERT_TRUE(create_directories(join_path(stage, "extracted")));
+  const std::string file = join_path(join_path(stage, "extracted"), "zelto.exe");
+  write_text_file(file, "x");
+  ASSERT_TRUE(::SetFileAttributesW(wide(file).c_str(), FILE_ATTRIBUTE_READONLY));
+  const auto removed = remove_all(stage);
+  EXPECT_TRUE(removed) << removed.error().text();
+  EXPECT_FALSE(path_exists(stage));
+}
+
+}  // namespace
+}  // namespace zelto::platform
