@@ -240,6 +240,26 @@ class UpdateRun(unittest.TestCase):
         self.assertEqual(self.companion.read_bytes(), OLD_COMPANION)
         self.assertEqual(self.sandbox.launcher.read_bytes(), self.driver_bytes)
 
+    def test_a_launcher_that_cannot_be_copied_puts_the_old_one_back(self):
+        # The unpacked tree gets a launcher entry that cannot be read (a link
+        # to nowhere), so copying it fails after the running launcher moved.
+        powershell = self.sandbox.app_dir / "powershell"
+        powershell.rename(self.sandbox.app_dir / "powershell.real")
+        powershell.write_text(
+            '#!/bin/sh\n"$(dirname "$0")/powershell.real" "$@" || exit $?\n'
+            'ln -s "$TMPDIR/nowhere" "$TMPDIR/zelto_update_stage/extracted/zelto-launcher.exe"\n')
+        powershell.chmod(0o755)
+        package = zip_of({"zelto.exe": NEW_PROGRAM})
+        events = self.run_update("v0.2.4", [
+            self.serve("zelto-windows.zip", package),
+            self.digest_list((sha256_hex(package), "zelto-windows.zip")),
+        ])
+        self.assertEqual(events[-1]["event"], "finished", events)
+        self.assertEqual(self.sandbox.program.read_bytes(), NEW_PROGRAM)
+        self.assertEqual(self.sandbox.launcher.read_bytes(), self.driver_bytes)
+        self.assertTrue(os.access(self.sandbox.launcher, os.X_OK))
+        self.assertFalse(self.old_launcher.exists())
+
     # -- failures: nothing installed may change -----------------------------
 
     def check_failure(self, assets, progress_count, message, **kwargs):
