@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <system_error>
 #include <thread>
 
 #include "common/text.hpp"
@@ -265,7 +266,12 @@ Status<OsError> start_program(const std::string& program_path) {
 
   // Nobody waits for the program; collect its exit status in the background
   // so a long-lived launcher does not gather zombies.
-  std::thread([pid] { wait_for(pid); }).detach();
+  try {
+    std::thread([pid] { wait_for(pid); }).detach();
+  } catch (const std::system_error&) {
+    // Without a thread the child stays a zombie until the launcher ends; it
+    // runs all the same.
+  }
   return S::ok(Unit{});
 }
 

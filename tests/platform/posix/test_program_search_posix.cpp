@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/process.hpp"
 #include "platform/platform_test_support.hpp"
+#include "platform/process.hpp"
 
 namespace zelto::platform {
 namespace {
@@ -84,6 +84,26 @@ TEST(ProcessPosix, StandardInputIsTheNullDevice) {
   const auto run = run_tool("sh", {"-c", "cat; echo \"[$?]\""});
   ASSERT_TRUE(run) << run.error().text();
   EXPECT_EQ(run->std_out, "[0]\n");
+}
+
+}  // namespace
+}  // namespace zelto::platform
+
+namespace zelto::platform {
+namespace {
+
+TEST(EnvironmentPosix, ASetButEmptyVariableIsSetAndTmpdirIsTheTemporaryFolder) {
+  ::setenv("ZELTO_TEST_EMPTY", "", 1);
+  EXPECT_EQ(get_env("ZELTO_TEST_EMPTY"), "");
+  ::unsetenv("ZELTO_TEST_EMPTY");
+  EXPECT_EQ(get_env("ZELTO_TEST_EMPTY"), std::nullopt);
+
+  const auto old = get_env("TMPDIR");
+  ::setenv("TMPDIR", "/var/tmp/Test User/", 1);
+  EXPECT_EQ(temp_dir(), "/var/tmp/Test User");
+  ::unsetenv("TMPDIR");
+  EXPECT_EQ(temp_dir(), "/tmp");
+  if (old) ::setenv("TMPDIR", old->c_str(), 1);
 }
 
 }  // namespace
