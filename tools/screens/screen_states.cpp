@@ -11,13 +11,19 @@ constexpr const char* program_path = "C:\\Users\\demo\\AppData\\Local\\Zelto\\ap
 GitHubRelease offered_release() {
   GitHubRelease release;
   release.tag_name = "v0.2.4";
-  release.published_at = "2024-05-02T09:00:00Z";
+  release.published_at = "2026-11-28T07:30:00Z";
+  // A body as releases are usually written: the download table, the digest
+  // file and the changelog link are filtered out of the notes.
   release.body =
-      "## Có gì mới\r\n"
+      "## Zelto v0.2.4\r\n"
+      "### Có gì mới\r\n"
       "- Sửa lỗi đồng bộ khi mạng chập chờn.\r\n"
-      "- Tăng tốc khởi động **gấp đôi** trên máy cũ.\r\n"
-      "- Thêm phím tắt Ctrl+K để tìm nhanh.\r\n\r\n"
-      "**Full Changelog**: https://example.invalid/compare/v0.2.3...v0.2.4";
+      "- Tăng tốc khởi động trên máy cũ.\r\n"
+      "* Thêm phím tắt Ctrl+K để tìm nhanh.\r\n\r\n"
+      "### Downloads\r\n"
+      "- zelto-windows-x64.zip\r\n"
+      "- SHA256SUMS.txt\r\n"
+      "Full changelog: https://github.com/pellam27/Zelto-Releases/compare/v0.2.3...v0.2.4";
   release.assets = {
       {"zelto-windows-x64.zip", 12582912, "https://example.invalid/zelto-windows-x64.zip"},
       {"SHA256SUMS.txt", 190, "https://example.invalid/SHA256SUMS.txt"}};
