@@ -41,7 +41,7 @@ Status<OsError> replace_file(const std::string& from, const std::string& to);
 std::optional<bool> is_directory(const std::string& path);
 
 struct DirEntry {
-  std::string name;         // UTF-8 (lossy when the system name is not valid Unicode)
+  std::string name;           // UTF-8 (lossy when the system name is not valid Unicode)
   bool name_is_valid = true;  // false when the system name was not valid Unicode
 };
 
