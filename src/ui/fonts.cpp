@@ -15,17 +15,22 @@ namespace zelto {
 
 namespace {
 
-// Vietnamese letters plus the symbols the screen writes: bullet, arrow and
-// ellipsis. The toolkit keeps a pointer to this table, so it must be static.
+// Vietnamese letters plus the symbols the screen writes (bullet, arrow,
+// ellipsis) and the rest of the punctuation block, since release notes are
+// full of dashes and typographic quotes. The toolkit keeps a pointer to this
+// table, so it must be static.
 const ImWchar* glyph_ranges() {
   static const ImVector<ImWchar> ranges = [] {
+    constexpr ImWchar extra[] = {
+        0x2000, 0x206F,  // general punctuation: – — ‘ ’ “ ” • …
+        0x2192, 0x2192,  // →
+        0xFFFD, 0xFFFD,  // replacement character for undecodable tool output
+        0,
+    };
     ImFontGlyphRangesBuilder builder;
     ImFontAtlas scratch;
     builder.AddRanges(scratch.GetGlyphRangesVietnamese());
-    builder.AddChar(0x2022);  // •
-    builder.AddChar(0x2192);  // →
-    builder.AddChar(0x2026);  // …
-    builder.AddChar(0xFFFD);  // replacement character for undecodable tool output
+    builder.AddRanges(extra);
     ImVector<ImWchar> out;
     builder.BuildRanges(&out);
     return out;

@@ -40,7 +40,13 @@ struct ButtonStyle {
   ImFont* font;
   ImVec4 text;
   ImVec4 fill;
-  std::optional<ImVec4> border;  // the style's button border when absent
+  // A border of its own; without one the button keeps the scheme's border,
+  // which the dark scheme leaves out.
+  struct Border {
+    ImVec4 color;
+    float width;  // pixels
+  };
+  std::optional<Border> border;
 };
 
 // One button of the row: a box of exactly `width` x `height` pixels, filled,
@@ -52,13 +58,17 @@ bool row_button(const char* label, const ButtonStyle& look, ImVec2 size, bool en
   ImGui::PushStyleColor(ImGuiCol_Button, look.fill);
   ImGui::PushStyleColor(ImGuiCol_ButtonHovered, shade(look.fill, 0.06f));
   ImGui::PushStyleColor(ImGuiCol_ButtonActive, shade(look.fill, -0.06f));
-  if (look.border) ImGui::PushStyleColor(ImGuiCol_Border, *look.border);
+  if (look.border) {
+    ImGui::PushStyleColor(ImGuiCol_Border, look.border->color);
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, look.border->width);
+  }
   ImGui::BeginDisabled(!enabled);
   const bool clicked = ImGui::Button(label, size);
   ImGui::EndDisabled();
   rect = last_item_rect();
   if (enabled && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", hover_text);
   ImGui::PopStyleColor(look.border ? 5 : 4);
+  if (look.border) ImGui::PopStyleVar();
   ImGui::PopFont();
   return clicked && enabled;
 }
@@ -160,10 +170,10 @@ void draw_buttons(const LauncherApp& app, float scale, ScreenItems& items) {
 
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(20.0f * scale, 10.0f * scale));
   ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 8.0f * scale);
-  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f * scale);
   ImGui::SetCursorPos(ImVec2(left, region_max.y - height));
   if (row.show_launch) {
-    const ButtonStyle look{fonts.get(15.0f), rgb(235, 235, 235), rgb(48, 50, 58), rgb(75, 78, 90)};
+    const ButtonStyle look{fonts.get(15.0f), rgb(235, 235, 235), rgb(48, 50, 58),
+                           ButtonStyle::Border{rgb(75, 78, 90), 1.0f * scale}};
     items.launch_clicked =
         row_button("Launch Zelto", look, ImVec2(launch_width * scale, height), row.launch_enabled,
                    "Mở Zelto phiên bản hiện tại ngay", items.launch_button);
@@ -175,7 +185,7 @@ void draw_buttons(const LauncherApp& app, float scale, ScreenItems& items) {
   items.update_clicked =
       row_button(label.c_str(), look, ImVec2(update_width * scale, height), row.update_enabled,
                  "Tải về và cài đặt phiên bản mới cho Zelto", items.update_button);
-  ImGui::PopStyleVar(3);
+  ImGui::PopStyleVar(2);
 }
 
 }  // namespace

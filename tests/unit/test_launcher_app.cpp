@@ -2,6 +2,7 @@
 #include <imgui.h>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "platform/environment.hpp"
@@ -33,6 +34,26 @@ GitHubRelease release_with_assets(std::string tag = "v0.2.4") {
   r.published_at = "2026-11-28T07:30:00Z";
   r.assets.push_back({"zelto-windows-x64.zip", 1024, "https://example.invalid/z.zip"});
   return r;
+}
+
+// The colours, without their alpha, of every vertex that the last frame drew
+// within `rect` (and its one-pixel edge): fills, borders and label glyphs.
+std::set<ImU32> colours_within(const ItemRect& rect) {
+  std::set<ImU32> found;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int i = 0; i < data->CmdListsCount; ++i) {
+    for (const ImDrawVert& v : data->CmdLists[i]->VtxBuffer) {
+      if (v.pos.x >= rect.min.x - 1.0f && v.pos.x <= rect.max.x + 1.0f &&
+          v.pos.y >= rect.min.y - 1.0f && v.pos.y <= rect.max.y + 1.0f) {
+        found.insert(v.col & ~IM_COL32_A_MASK);
+      }
+    }
+  }
+  return found;
+}
+
+ImU32 opaque(int r, int g, int b) {
+  return IM_COL32(r, g, b, 0);
 }
 
 // The window with a real GUI context and real files, but a worker that is
@@ -289,6 +310,8 @@ TEST_F(LauncherWindow, ButtonRowSitsAtTheBottomAndTheNotesMakeRoom) {
   EXPECT_FLOAT_EQ(idle.update_button->max.y, 450.0f - 22.0f);
   EXPECT_FLOAT_EQ(idle.update_button->max.y - idle.update_button->min.y, 42.0f);
   EXPECT_FLOAT_EQ(idle.notes_frame->max.x - idle.notes_frame->min.x, 496.0f);
+  // The frame takes the height left below it but the reserve of 68.
+  EXPECT_FLOAT_EQ(idle.notes_frame->max.y, 450.0f - 22.0f - 68.0f);
 
   click_update();
   gui_.frame(app);
@@ -298,7 +321,36 @@ TEST_F(LauncherWindow, ButtonRowSitsAtTheBottomAndTheNotesMakeRoom) {
   const float idle_height = idle.notes_frame->max.y - idle.notes_frame->min.y;
   const float busy_height = busy.notes_frame->max.y - busy.notes_frame->min.y;
   EXPECT_FLOAT_EQ(idle_height - busy_height, 40.0f) << "reserve 108 instead of 68";
+  EXPECT_FLOAT_EQ(busy.notes_frame->max.y, 450.0f - 22.0f - 108.0f);
   EXPECT_FLOAT_EQ(busy.update_button->max.y, 450.0f - 22.0f);
+}
+
+TEST_F(LauncherWindow, ButtonsDrawTheirFillsBordersAndLabels) {
+  const std::set<ImU32> launch = {opaque(48, 50, 58), opaque(75, 78, 90), opaque(235, 235, 235)};
+  const ImU32 update_label = opaque(18, 18, 20);
+  // The update button has no border of its own (the dark scheme gives buttons
+  // none); disabled, it keeps the darker fill under the toolkit's dimming.
+  struct Case {
+    bool offline;
+    bool busy;
+    std::set<ImU32> update;
+  };
+  const std::vector<Case> cases = {
+      {false, false, {opaque(247, 147, 30), update_label}},
+      {true, false, {opaque(120, 85, 45), update_label}},
+      {false, true, {opaque(120, 85, 45), update_label}},
+  };
+  LauncherApp& app = make_app(installed_with_release());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "offline " << c.offline << ", busy " << c.busy);
+    app.release = c.offline ? std::nullopt : std::optional(release_with_assets());
+    app.busy = c.busy;
+    gui_.frame(app);
+    const ScreenItems items = app.last_screen();
+    ASSERT_TRUE(items.launch_button && items.update_button);
+    EXPECT_EQ(colours_within(*items.launch_button), launch);
+    EXPECT_EQ(colours_within(*items.update_button), c.update);
+  }
 }
 
 TEST_F(LauncherWindow, ScaleMultipliesEverySize) {

@@ -130,8 +130,9 @@ TEST(SystemFont, BuildsEverySizeAtTheScale) {
     ImFont* font = fonts.get(points);
     ASSERT_NE(font, nullptr);
     EXPECT_FLOAT_EQ(font->FontSize, points * 1.5f) << points;
-    for (ImWchar c :
-         {ImWchar{0x1EC7} /* ệ */, ImWchar{0x0111} /* đ */, ImWchar{0x2022}, ImWchar{0x2192}}) {
+    // Vietnamese letters, bullet, arrow, and the dash and quote of release notes.
+    for (ImWchar c : {ImWchar{0x1EC7} /* ệ */, ImWchar{0x0111} /* đ */, ImWchar{0x2022},
+                      ImWchar{0x2192}, ImWchar{0x2014} /* — */, ImWchar{0x2019} /* ’ */}) {
       EXPECT_NE(font->FindGlyphNoFallback(c), nullptr) << points << " U+" << std::hex << c;
     }
   }
