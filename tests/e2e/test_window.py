@@ -1,0 +1,331 @@
+"""The launcher's window end to end: the built launcher in a sandbox, on its
+own Xvfb display, with the local HTTPS release service offering a newer
+release. The buttons are pressed with xdotool, as a user would press them.
+
+Button centres follow from the window's layout: a 540 x 450 window (scale 1
+under Xvfb), a 22-point margin on every side, and a row of 42-point-high
+buttons at the bottom. With a program installed the row holds the launch
+button (0.44 of the row width less 14), 12 points of space and the update
+button filling the rest; with nothing installed the update button alone
+takes the whole row.
+"""
+
+import ctypes
+import ctypes.util
+import io
+import os
+import select
+import shutil
+import stat
+import subprocess
+import time
+import unittest
+import zipfile
+
+from e2e_support import PROGRAM_SCRIPT, ReleaseServer, Sandbox, release_json, sha256_hex
+
+WINDOW_WIDTH, WINDOW_HEIGHT = 540, 450
+MARGIN, BUTTON_HEIGHT, BUTTON_GAP = 22, 42, 12
+ROW_WIDTH = WINDOW_WIDTH - 2 * MARGIN
+LAUNCH_WIDTH = max(160, 0.44 * (ROW_WIDTH - 14))
+BUTTON_Y = WINDOW_HEIGHT - MARGIN - BUTTON_HEIGHT / 2
+
+LAUNCH_BUTTON = (MARGIN + LAUNCH_WIDTH / 2, BUTTON_Y)
+UPDATE_BUTTON = ((MARGIN + LAUNCH_WIDTH + BUTTON_GAP + WINDOW_WIDTH - MARGIN) / 2, BUTTON_Y)
+ONLY_BUTTON = (WINDOW_WIDTH / 2, BUTTON_Y)
+
+# Every window of the launcher carries this X class, whatever its title.
+WINDOW_CLASS = "Zelto Update"
+
+OLD_COMPANION = b"zelto-cli 0.2.3"
+NEW_COMPANION = b"zelto-cli 0.2.4"
+
+HAVE_TOOLS = shutil.which("Xvfb") and shutil.which("xdotool")
+
+
+def config_bytes(version):
+    return ('{\n  "installed_version": "%s"\n}' % version).encode()
+
+
+def executable_zip(files):
+    """A zip whose files are marked executable, as a Windows build's programs are runnable."""
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as archive:
+        for name, data in files.items():
+            info = zipfile.ZipInfo(name, date_time=(2026, 11, 28, 7, 30, 0))
+            info.external_attr = (stat.S_IFREG | 0o755) << 16
+            archive.writestr(info, data)
+    return buffer.getvalue()
+
+
+def snapshot(*folders):
+    """Every file under the folders with its digest (the launcher is too big to compare readably)."""
+    files = {}
+    for folder in folders:
+        for path in sorted(folder.rglob("*")):
+            files[str(path)] = sha256_hex(path.read_bytes()) if path.is_file() else "folder"
+    return files
+
+
+def wait_until(condition, timeout, step=0.05):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(step)
+    return condition()
+
+
+class Display:
+    """An Xvfb server on a display number it picks itself."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        try:
+            self.process = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24",
+                 "-nolisten", "tcp"],
+                pass_fds=(write_end,), stdin=subprocess.DEVNULL,
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        finally:
+            os.close(write_end)
+        try:
+            number = b""
+            deadline = time.monotonic() + 30
+            while not number.endswith(b"\n"):
+                remaining = deadline - time.monotonic()
+                if remaining <= 0 or not select.select([read_end], [], [], remaining)[0]:
+                    raise RuntimeError("Xvfb did not report its display")
+                chunk = os.read(read_end, 16)
+                if not chunk:
+                    raise RuntimeError("Xvfb ended before reporting its display")
+                number += chunk
+        except BaseException:
+            self.close()
+            raise
+        finally:
+            os.close(read_end)
+        self.name = ":" + number.decode().strip()
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
+def ask_window_to_close(display, window):
+    """Sends WM_DELETE_WINDOW, as a window manager's close button does."""
+    xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                ctypes.c_void_p]
+    xlib.XFlush.argtypes = [ctypes.c_void_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                    ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                    ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class Event(ctypes.Union):
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    connection = xlib.XOpenDisplay(display.encode())
+    if not connection:
+        raise RuntimeError(f"cannot open display {display}")
+    try:
+        event = Event()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = window
+        event.xclient.message_type = xlib.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = xlib.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+        event.xclient.data[1] = 0  # CurrentTime
+        xlib.XSendEvent(connection, window, 0, 0, ctypes.byref(event))
+        xlib.XFlush(connection)
+    finally:
+        xlib.XCloseDisplay(connection)
+
+
+@unittest.skipUnless(HAVE_TOOLS, "Xvfb and xdotool are needed for the window tests")
+class WindowTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server = ReleaseServer()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.close()
+
+    def setUp(self):
+        self.server.routes.clear()
+        self.server.requests.clear()
+        self.box = Sandbox(self.server)
+        self.addCleanup(self.box.cleanup)
+        self.display = Display()
+        self.addCleanup(self.display.close)
+        self.companion = self.box.app_dir / "zelto-cli.exe"
+        self.backup = self.box.appdata / "Zelto" / "backup" / "zelto.prev.exe"
+
+    # -- helpers -----------------------------------------------------------
+
+    def new_program(self):
+        """The stand-in for the release's program: answers 0.2.4 and records its starts."""
+        return PROGRAM_SCRIPT.format(answer="printf '%s\\n' '0.2.4'; exit 0",
+                                     log=self.box.start_log).encode()
+
+    def offer(self, package, digest=None):
+        """Offers v0.2.4 with a .zip package and a digest list (the package's own digest by default)."""
+        package_url = self.server.add_file("Zelto-Windows-x64.zip", package)
+        sums = f"{digest or sha256_hex(package)}  Zelto-Windows-x64.zip\n".encode()
+        sums_url = self.server.add_file("SHA256SUMS", sums)
+        self.server.set_latest(release_json("v0.2.4", body="- Faster start", assets=[
+            ("Zelto-Windows-x64.zip", len(package), package_url),
+            ("SHA256SUMS", len(sums), sums_url)]))
+
+    def install_old_program(self):
+        self.box.install_program("0.2.3")
+        self.companion.write_bytes(OLD_COMPANION)
+        return self.box.program.read_bytes()
+
+    def start_launcher(self):
+        log = open(self.box.root / "launcher.log", "wb")
+        self.addCleanup(log.close)
+        process = subprocess.Popen([str(self.box.launcher)], cwd=self.box.root,
+                                   env=self.box.env(DISPLAY=self.display.name),
+                                   stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+
+        def stop():
+            if process.poll() is None:
+                process.kill()
+            process.wait()
+        self.addCleanup(stop)
+        self.launcher = process
+        return process
+
+    def launcher_output(self):
+        return (self.box.root / "launcher.log").read_bytes().decode(errors="replace")
+
+    def xdotool(self, *args, timeout=30):
+        run = subprocess.run(["xdotool", *map(str, args)], capture_output=True, timeout=timeout,
+                             env={**os.environ, "DISPLAY": self.display.name},
+                             stdin=subprocess.DEVNULL)
+        self.assertEqual(run.returncode, 0, (args, run.stderr))
+        return run.stdout.decode(errors="replace")
+
+    def wait_for_window(self, title):
+        """The launcher's visible window; checks its title and the size the clicks rely on."""
+        try:
+            found = self.xdotool("search", "--sync", "--onlyvisible", "--class", WINDOW_CLASS,
+                                 timeout=90)
+        except subprocess.TimeoutExpired:
+            self.fail(f"no window appeared; launcher exit code {self.launcher.poll()}, "
+                      f"output:\n{self.launcher_output()}")
+        window = int(found.split()[0])
+        self.assertEqual(self.xdotool("getwindowname", window).strip(), title)
+        geometry = self.xdotool("getwindowgeometry", window)
+        self.assertIn(f"Geometry: {WINDOW_WIDTH}x{WINDOW_HEIGHT}", geometry)
+        return window
+
+    def click(self, window, point):
+        x, y = round(point[0]), round(point[1])
+        self.xdotool("mousemove", "--window", window, x, y)
+        time.sleep(0.3)  # the hover reaches the GUI in its own frame
+        self.xdotool("mousedown", "1")
+        time.sleep(0.1)
+        self.xdotool("mouseup", "1")
+
+    def wait_for_exit(self, timeout=120):
+        try:
+            code = self.launcher.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.fail(f"the launcher still runs after {timeout} s; output:\n{self.launcher_output()}")
+        self.assertEqual(code, 0, self.launcher_output())
+
+    def installed(self):
+        return snapshot(self.box.app_dir, self.box.appdata, self.box.localappdata)
+
+    # -- cases -------------------------------------------------------------
+
+    def test_the_update_button_installs_the_release_and_starts_it(self):
+        old_program = self.install_old_program()
+        new_program = self.new_program()
+        self.offer(executable_zip({"zelto-0.2.4/bin/zelto.exe": new_program,
+                                   "zelto-0.2.4/bin/zelto-cli.exe": NEW_COMPANION,
+                                   "zelto-0.2.4/README.txt": b"read me"}))
+        self.start_launcher()
+        window = self.wait_for_window("Zelto Update")
+        self.assertEqual(self.box.starts(), [])
+
+        self.click(window, UPDATE_BUTTON)
+        self.wait_for_exit()
+
+        self.assertEqual(self.box.program.read_bytes(), new_program)
+        self.assertTrue(os.access(self.box.program, os.X_OK))
+        self.assertEqual(self.companion.read_bytes(), NEW_COMPANION)
+        self.assertEqual(self.backup.read_bytes(), old_program)
+        self.assertEqual(self.box.config_file.read_bytes(), config_bytes("0.2.4"))
+        self.assertEqual(self.box.starts(), [str(self.box.app_dir)])
+
+    def test_a_first_installation_puts_the_program_beside_the_launcher_and_starts_it(self):
+        new_program = self.new_program()
+        self.offer(executable_zip({"Zelto/zelto.exe": new_program}))
+        self.start_launcher()
+        window = self.wait_for_window("Cài đặt Zelto")
+
+        self.click(window, ONLY_BUTTON)
+        self.wait_for_exit()
+
+        self.assertEqual(self.box.program.read_bytes(), new_program)
+        self.assertEqual(self.box.config_file.read_bytes(), config_bytes("0.2.4"))
+        self.assertEqual(self.box.starts(), [str(self.box.app_dir)])
+        self.assertFalse((self.box.localappdata / "Zelto").exists())
+
+    def test_the_launch_button_starts_the_installed_program_and_changes_nothing(self):
+        self.install_old_program()
+        self.offer(executable_zip({"zelto.exe": self.new_program()}))
+        self.start_launcher()
+        window = self.wait_for_window("Zelto Update")
+        before = self.installed()
+
+        self.click(window, LAUNCH_BUTTON)
+        self.wait_for_exit()
+
+        self.assertEqual(self.box.starts(), [str(self.box.app_dir)])
+        self.assertEqual(self.installed(), before)
+        self.assertEqual([path for path, _ in self.server.requests if path.startswith("/files/")],
+                         [])
+
+    def test_a_failed_update_keeps_the_window_open_until_it_is_closed(self):
+        self.install_old_program()
+        package = executable_zip({"zelto.exe": self.new_program()})
+        self.offer(package, digest=sha256_hex(b"something else"))
+        self.start_launcher()
+        window = self.wait_for_window("Zelto Update")
+        before = self.installed()
+
+        self.click(window, UPDATE_BUTTON)
+        downloaded = lambda: "/files/SHA256SUMS" in [path for path, _ in self.server.requests]
+        self.assertTrue(wait_until(downloaded, 60), self.server.requests)
+        # The check fails right after the digest list arrives; the window stays.
+        self.assertFalse(wait_until(lambda: self.launcher.poll() is not None, 5),
+                         self.launcher_output())
+        self.assertEqual(self.installed(), before)
+        self.assertEqual(self.box.starts(), [])
+
+        ask_window_to_close(self.display.name, window)
+        self.wait_for_exit(timeout=30)
+        self.assertEqual(self.installed(), before)
+        self.assertEqual(self.box.starts(), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
