@@ -12,6 +12,9 @@ std::string from_utf8_lossy(std::string_view bytes);
 
 bool is_valid_utf8(std::string_view bytes);
 
+// Appends the UTF-8 encoding of one code point.
+void append_utf8(std::string& out, char32_t c);
+
 // Removes Unicode White_Space characters at both ends.
 std::string_view trim(std::string_view s);
 

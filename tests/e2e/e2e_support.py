@@ -19,6 +19,7 @@ import stat
 import subprocess
 import tempfile
 import threading
+import unittest
 import zipfile
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
@@ -242,3 +243,19 @@ class Sandbox:
 
     def cleanup(self):
         shutil.rmtree(self.root, ignore_errors=True)
+
+
+class ServerTestCase(unittest.TestCase):
+    """One release service per test class, emptied before each test."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = ReleaseServer()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.close()
+
+    def setUp(self):
+        self.server.routes.clear()
+        self.server.requests.clear()

@@ -9,24 +9,16 @@ the path that starts the program and ends at once.
 
 import unittest
 
-from e2e_support import LATEST_PATH, ReleaseServer, Sandbox, release_json
+from e2e_support import LATEST_PATH, Sandbox, ServerTestCase, release_json
 
 
 def config_bytes(version):
     return ('{\n  "installed_version": "%s"\n}' % version).encode()
 
 
-class StartupTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.server = ReleaseServer()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.server.close()
-
+class StartupTest(ServerTestCase):
     def setUp(self):
-        self.server.requests.clear()
+        super().setUp()
         self.server.set_latest(release_json("v0.2.3", body="notes"))
         self.box = self.sandbox(self.server)
 

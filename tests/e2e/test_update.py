@@ -19,7 +19,7 @@ import unittest
 import zipfile
 from pathlib import Path
 
-from e2e_support import BUILD_DIR, ReleaseServer, Sandbox, release_json, sha256_hex
+from e2e_support import BUILD_DIR, Sandbox, ServerTestCase, release_json, sha256_hex
 
 DRIVER = BUILD_DIR / "zelto-update-driver"
 
@@ -72,20 +72,15 @@ def snapshot(*folders):
     return files
 
 
-class UpdateRun(unittest.TestCase):
+class UpdateRun(ServerTestCase):
     @classmethod
     def setUpClass(cls):
         if not DRIVER.exists():
             raise unittest.SkipTest(f"{DRIVER} is not built")
-        cls.server = ReleaseServer()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.server.close()
+        super().setUpClass()
 
     def setUp(self):
-        self.server.routes.clear()
-        self.server.requests.clear()
+        super().setUp()
         self.sandbox = Sandbox(self.server)
         self.addCleanup(self.sandbox.cleanup)
         # The driver runs in the launcher's place.

@@ -22,7 +22,7 @@ import time
 import unittest
 import zipfile
 
-from e2e_support import PROGRAM_SCRIPT, ReleaseServer, Sandbox, release_json, sha256_hex
+from e2e_support import PROGRAM_SCRIPT, Sandbox, ServerTestCase, release_json, sha256_hex
 
 WINDOW_WIDTH, WINDOW_HEIGHT = 540, 450
 MARGIN, BUTTON_HEIGHT, BUTTON_GAP = 22, 42, 12
@@ -156,18 +156,9 @@ def ask_window_to_close(display, window):
 
 
 @unittest.skipUnless(HAVE_TOOLS, "Xvfb and xdotool are needed for the window tests")
-class WindowTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.server = ReleaseServer()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.server.close()
-
+class WindowTest(ServerTestCase):
     def setUp(self):
-        self.server.routes.clear()
-        self.server.requests.clear()
+        super().setUp()
         self.box = Sandbox(self.server)
         self.addCleanup(self.box.cleanup)
         self.display = Display()

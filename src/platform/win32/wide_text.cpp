@@ -3,28 +3,6 @@
 #include "common/text.hpp"
 
 namespace zelto::platform::detail {
-namespace {
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-}  // namespace
-
 std::wstring widen(std::string_view utf8) {
   // After the lossy pass every sequence is well-formed, so decoding needs no checks.
   const std::string clean = text::from_utf8_lossy(utf8);
@@ -58,16 +36,16 @@ std::string narrow(std::wstring_view utf16, bool* valid) {
     if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < utf16.size()) {
       const char32_t next = static_cast<char16_t>(utf16[i + 1]);
       if (next >= 0xDC00 && next <= 0xDFFF) {
-        append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
+        text::append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
         ++i;
         continue;
       }
     }
     if (unit >= 0xD800 && unit <= 0xDFFF) {
       all_valid = false;
-      append_utf8(out, 0xFFFD);
+      text::append_utf8(out, 0xFFFD);
     } else {
-      append_utf8(out, unit);
+      text::append_utf8(out, unit);
     }
   }
   if (valid != nullptr) *valid = all_valid;
