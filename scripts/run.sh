@@ -7,6 +7,9 @@ cd "$root"
 bash scripts/install-deps.sh
 cmake --preset linux >/dev/null
 cmake --build --preset linux --target zelto-launcher linux-tools
+# The graphics driver keeps allocations until exit, which the sanitizer build
+# would report as leaks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 args=("$@")
 [ "${#args[@]}" -eq 0 ] && args=(--preview)
 if [ -z "${DISPLAY:-}" ]; then
