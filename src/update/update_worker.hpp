@@ -20,7 +20,8 @@ struct UpdateJob {
 };
 
 // Runs the whole update on the calling thread; sends exactly one terminal
-// event (Finished or Failed).
+// event (Finished or Failed), except when the window has already closed the
+// install gate: then it stops before touching anything and sends nothing.
 void run_update(UpdateJob job);
 
 // Starts run_update on a new detached thread. Fails with the system's text
