@@ -1,0 +1,64 @@
+"""The real Windows launcher's window under Wine, on its own Xvfb display with
+no window manager: Wine draws no frame of its own there, so the X window is
+the client area.
+"""
+
+import shutil
+import subprocess
+import unittest
+
+from wine_support import (WINE_TIMEOUT, Display, WineTestCase, ask_window_to_close,
+                          wait_for_wine_to_end, wine_env)
+
+WINDOW_WIDTH, WINDOW_HEIGHT = 540, 450
+
+HAVE_TOOLS = shutil.which("Xvfb") and shutil.which("xdotool")
+
+
+@unittest.skipUnless(HAVE_TOOLS, "Xvfb and xdotool are needed for the window tests")
+class WineWindowTest(WineTestCase):
+    def setUp(self):
+        super().setUp()
+        self.display = Display()
+        self.addCleanup(self.display.close)
+
+    def xdotool(self, *args, timeout=30):
+        run = subprocess.run(["xdotool", *map(str, args)], capture_output=True, timeout=timeout,
+                             env=wine_env(DISPLAY=self.display.name), stdin=subprocess.DEVNULL)
+        self.assertEqual(run.returncode, 0, (args, run.stderr))
+        return run.stdout.decode(errors="replace")
+
+    def test_preview_opens_the_update_window_which_closes_on_request(self):
+        self.box.install_program()
+        launcher = self.box.start_launcher("--preview", DISPLAY=self.display.name)
+
+        def stop():
+            if launcher.poll() is None:
+                launcher.kill()  # the rest of the prefix's processes go with the server
+            launcher.wait(timeout=60)
+        self.addCleanup(stop)
+
+        try:
+            found = self.xdotool("search", "--sync", "--onlyvisible", "--name", "^Zelto Update$",
+                                 timeout=WINE_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            self.fail(f"no window appeared; launcher exit code {launcher.poll()}, "
+                      f"output:\n{self.box.output()}")
+        window = int(found.split()[0])
+        self.assertEqual(self.xdotool("getwindowname", window).strip(), "Zelto Update")
+        self.assertIn(f"Geometry: {WINDOW_WIDTH}x{WINDOW_HEIGHT}",
+                      self.xdotool("getwindowgeometry", window))
+
+        ask_window_to_close(self.display.name, window)
+        try:
+            code = launcher.wait(timeout=WINE_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            self.fail(f"the launcher still runs after the close request; output:\n"
+                      f"{self.box.output()}")
+        self.assertEqual(code, 0, self.box.output())
+        wait_for_wine_to_end()
+        self.assertEqual(self.box.starts(), [])  # the preview never starts the program
+
+
+if __name__ == "__main__":
+    unittest.main()
