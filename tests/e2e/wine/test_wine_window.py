@@ -7,8 +7,8 @@ import shutil
 import subprocess
 import unittest
 
-from wine_support import (WINE_TIMEOUT, Display, WineTestCase, ask_window_to_close,
-                          wait_for_wine_to_end, wine_env)
+from wine_support import WINE_TIMEOUT, WineTestCase, wait_for_wine_to_end, wine_env
+from x_display import Display, ask_window_to_close
 
 WINDOW_WIDTH, WINDOW_HEIGHT = 540, 450
 

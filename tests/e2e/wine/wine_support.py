@@ -30,9 +30,8 @@ LAUNCHER = BUILD_DIR / "zelto-launcher.exe"
 STAND_IN = BUILD_DIR / "tests" / "fake-zelto.exe"
 PREFIX = BUILD_DIR / "e2e-wineprefix"
 
-# The Xvfb display and the polite close request of the native window tests.
+# The shared end-to-end helpers (the Xvfb display, the close request) sit one folder up.
 sys.path.insert(0, str(HERE.parent))
-from test_window import Display, ask_window_to_close  # noqa: E402,F401
 
 HAVE_WINE = all(shutil.which(tool) for tool in ("wine", "wineserver", "winepath", "wineboot"))
 
