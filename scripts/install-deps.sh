@@ -58,10 +58,18 @@ if [ ! -f "$imgui_dir/imgui.h" ]; then
       [ -f "$f" ] || continue
       sed -n 's/^[[:space:]]*deb[[:space:]]\+/deb-src /p' "$f" | while read -r line; do
         printf 'Types: deb-src\n%s\n\n' "$(echo "$line" | awk '{
-          i=2; opts="";
-          if ($2 ~ /^\[/) { while ($i !~ /\]$/) i++; i++ }
+          i=2; keyring="";
+          if ($2 ~ /^\[/) {
+            for (; i <= NF; i++) {
+              opt = $i; gsub(/[][]/, "", opt);
+              if (opt ~ /^signed-by=/) { sub(/^signed-by=/, "", opt); keyring = opt }
+              if ($i ~ /\]$/) break
+            }
+            i++
+          }
           printf "URIs: %s\nSuites: %s\nComponents:", $i, $(i+1);
-          for (j=i+2; j<=NF; j++) printf " %s", $j }')"
+          for (j=i+2; j<=NF; j++) printf " %s", $j;
+          if (keyring != "") printf "\nSigned-By: %s", keyring }')"
       done >>"$tmp"
     done
     "${sudo_cmd[@]}" install -m 0644 "$tmp" "$src_list"
