@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <memory>
 #include <set>
@@ -286,6 +287,25 @@ TEST_F(LauncherWindow, LaunchButtonStartsTheProgramAndCloses) {
   EXPECT_EQ(gui_.host.close_requests, 1);
   EXPECT_FALSE(app.error);
   EXPECT_FALSE(app.busy);
+}
+
+// Whether the pointer resting on `rect` brings up a hover text.
+bool hover_text_shown(HeadlessGui& gui, ShellApp& app, const ItemRect& rect) {
+  gui.hover(app, rect.center());
+  gui.frame(app);
+  const ImGuiWindow* tooltip = ImGui::FindWindowByName("##Tooltip_00");
+  return tooltip != nullptr && tooltip->WasActive;
+}
+
+TEST_F(LauncherWindow, EnabledButtonsExplainThemselvesOnHover) {
+  LauncherApp& app = make_app(installed_with_release());
+  EXPECT_TRUE(hover_text_shown(gui_, app, *app.last_screen().launch_button));
+  EXPECT_TRUE(hover_text_shown(gui_, app, *app.last_screen().update_button));
+
+  StartupState offline = installed_with_release();
+  offline.release.reset();
+  LauncherApp& disabled = make_app(std::move(offline));
+  EXPECT_FALSE(hover_text_shown(gui_, disabled, *disabled.last_screen().update_button));
 }
 
 TEST_F(LauncherWindow, OfflineUpdateButtonIsDisabled) {
