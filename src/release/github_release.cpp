@@ -102,50 +102,8 @@ class ReleaseReader final : public nlohmann::json_sax<json> {
     return true;
   }
 
-  bool start_object(std::size_t) override {
-    if (skip_depth_ > 0) {
-      ++skip_depth_;
-      return true;
-    }
-    const auto slot = next_slot();
-    if (!slot) return false;
-    switch (*slot) {
-      case Slot::skipped:
-        skip_depth_ = 1;
-        return true;
-      case Slot::release:
-        return push(Frame::Kind::release_object);
-      case Slot::asset:
-        asset_ = {};
-        return push(Frame::Kind::asset_object);
-      case Slot::field:
-        break;
-    }
-    return wrong_kind("map");
-  }
-
-  bool start_array(std::size_t) override {
-    if (skip_depth_ > 0) {
-      ++skip_depth_;
-      return true;
-    }
-    const auto slot = next_slot();
-    if (!slot) return false;
-    switch (*slot) {
-      case Slot::skipped:
-        skip_depth_ = 1;
-        return true;
-      case Slot::release:
-        return push(Frame::Kind::release_array);
-      case Slot::asset:
-        asset_ = {};
-        return push(Frame::Kind::asset_array);
-      case Slot::field:
-        if (current_field_ == Field::assets) return push(Frame::Kind::asset_list);
-        break;
-    }
-    return wrong_kind("sequence");
-  }
+  bool start_object(std::size_t) override { return start_container(false); }
+  bool start_array(std::size_t) override { return start_container(true); }
 
   bool end_object() override {
     if (skip_depth_ > 0) {
@@ -185,6 +143,30 @@ class ReleaseReader final : public nlohmann::json_sax<json> {
   }
 
  private:
+  // Both records may be written as an object or as a list of their values.
+  bool start_container(bool list) {
+    if (skip_depth_ > 0) {
+      ++skip_depth_;
+      return true;
+    }
+    const auto slot = next_slot();
+    if (!slot) return false;
+    switch (*slot) {
+      case Slot::skipped:
+        skip_depth_ = 1;
+        return true;
+      case Slot::release:
+        return push(list ? Frame::Kind::release_array : Frame::Kind::release_object);
+      case Slot::asset:
+        asset_ = {};
+        return push(list ? Frame::Kind::asset_array : Frame::Kind::asset_object);
+      case Slot::field:
+        if (list && current_field_ == Field::assets) return push(Frame::Kind::asset_list);
+        break;
+    }
+    return wrong_kind(list ? "sequence" : "map");
+  }
+
   // What the value arriving now stands for.
   enum class Slot { release, asset, field, skipped };
 
