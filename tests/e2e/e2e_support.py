@@ -147,11 +147,14 @@ def release_json(tag, assets=(), body="", published_at="2026-11-28T07:30:00Z"):
 
 
 def make_zip(files):
-    """A zip archive in memory from {path inside the archive: bytes}."""
+    """A zip archive in memory from {path inside the archive: bytes}. Every file
+    is marked executable, as a Windows build's programs are runnable."""
     buffer = io.BytesIO()
     with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as archive:
         for name, data in files.items():
-            archive.writestr(name, data)
+            info = zipfile.ZipInfo(name, date_time=(2026, 11, 28, 7, 30, 0))
+            info.external_attr = (stat.S_IFREG | 0o755) << 16
+            archive.writestr(info, data)
     return buffer.getvalue()
 
 

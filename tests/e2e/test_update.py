@@ -8,7 +8,6 @@ sandbox under the launcher's name, so the launcher-replacement step replaces
 the driver's own file, exactly as it replaces the running launcher.
 """
 
-import io
 import json
 import os
 import shutil
@@ -16,10 +15,9 @@ import stat
 import subprocess
 import sys
 import unittest
-import zipfile
 from pathlib import Path
 
-from e2e_support import BUILD_DIR, Sandbox, ServerTestCase, release_json, sha256_hex
+from e2e_support import BUILD_DIR, Sandbox, ServerTestCase, make_zip, release_json, sha256_hex
 
 DRIVER = BUILD_DIR / "zelto-update-driver"
 
@@ -39,18 +37,7 @@ NOT_VERIFIED = "Không xác minh được tính toàn vẹn của gói cài đ�
 NO_PROGRAM = "Gói cập nhật không chứa tệp chương trình Zelto hợp lệ."
 
 
-def zip_of(files):
-    """A zip from {path: bytes}; every file executable, as a Windows build's files are runnable."""
-    buffer = io.BytesIO()
-    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as archive:
-        for name, data in files.items():
-            info = zipfile.ZipInfo(name, date_time=(2026, 11, 28, 7, 30, 0))
-            info.external_attr = (stat.S_IFREG | 0o755) << 16
-            archive.writestr(info, data)
-    return buffer.getvalue()
-
-
-FULL_PACKAGE = zip_of({
+FULL_PACKAGE = make_zip({
     "zelto-0.2.4/README.txt": b"read me",
     "zelto-0.2.4/zelto-launcher.exe": NEW_LAUNCHER,
     "zelto-0.2.4/bin/zelto-cli.exe": NEW_COMPANION,
@@ -207,7 +194,7 @@ class UpdateRun(ServerTestCase):
 
     def test_first_installation_creates_the_install_folder(self):
         program = self.sandbox.localappdata / "Zelto" / "app" / "zelto.exe"
-        package = zip_of({"zelto.exe": NEW_PROGRAM})
+        package = make_zip({"zelto.exe": NEW_PROGRAM})
         events = self.run_update("V1.0", [
             self.serve("zelto-win64.zip", package, size=262_144),
             self.digest_list((sha256_hex(package), "zelto-win64.zip")),
@@ -244,7 +231,7 @@ class UpdateRun(ServerTestCase):
             '#!/bin/sh\n"$(dirname "$0")/powershell.real" "$@" || exit $?\n'
             'ln -s "$TMPDIR/nowhere" "$TMPDIR/zelto_update_stage/extracted/zelto-launcher.exe"\n')
         powershell.chmod(0o755)
-        package = zip_of({"zelto.exe": NEW_PROGRAM})
+        package = make_zip({"zelto.exe": NEW_PROGRAM})
         events = self.run_update("v0.2.4", [
             self.serve("zelto-windows.zip", package),
             self.digest_list((sha256_hex(package), "zelto-windows.zip")),
@@ -275,7 +262,7 @@ class UpdateRun(ServerTestCase):
         self.assertEqual(self.server.requests, [])
 
     def test_a_package_without_the_program(self):
-        package = zip_of({"zelto-0.2.4/zelto-cli.exe": NEW_COMPANION,
+        package = make_zip({"zelto-0.2.4/zelto-cli.exe": NEW_COMPANION,
                           "zelto-0.2.4/zelto-launcher.exe": NEW_LAUNCHER})
         self.check_failure([
             self.serve("zelto-windows.zip", package),

@@ -10,16 +10,13 @@ button filling the rest; with nothing installed the update button alone
 takes the whole row.
 """
 
-import io
 import os
 import shutil
-import stat
 import subprocess
 import time
 import unittest
-import zipfile
 
-from e2e_support import PROGRAM_SCRIPT, Sandbox, ServerTestCase, release_json, sha256_hex
+from e2e_support import PROGRAM_SCRIPT, Sandbox, ServerTestCase, make_zip, release_json, sha256_hex
 from x_display import Display, ask_window_to_close
 
 WINDOW_WIDTH, WINDOW_HEIGHT = 540, 450
@@ -43,17 +40,6 @@ HAVE_TOOLS = shutil.which("Xvfb") and shutil.which("xdotool")
 
 def config_bytes(version):
     return ('{\n  "installed_version": "%s"\n}' % version).encode()
-
-
-def executable_zip(files):
-    """A zip whose files are marked executable, as a Windows build's programs are runnable."""
-    buffer = io.BytesIO()
-    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as archive:
-        for name, data in files.items():
-            info = zipfile.ZipInfo(name, date_time=(2026, 11, 28, 7, 30, 0))
-            info.external_attr = (stat.S_IFREG | 0o755) << 16
-            archive.writestr(info, data)
-    return buffer.getvalue()
 
 
 def snapshot(*folders):
@@ -168,7 +154,7 @@ class WindowTest(ServerTestCase):
     def test_the_update_button_installs_the_release_and_starts_it(self):
         old_program = self.install_old_program()
         new_program = self.new_program()
-        self.offer(executable_zip({"zelto-0.2.4/bin/zelto.exe": new_program,
+        self.offer(make_zip({"zelto-0.2.4/bin/zelto.exe": new_program,
                                    "zelto-0.2.4/bin/zelto-cli.exe": NEW_COMPANION,
                                    "zelto-0.2.4/README.txt": b"read me"}))
         self.start_launcher()
@@ -187,7 +173,7 @@ class WindowTest(ServerTestCase):
 
     def test_a_first_installation_puts_the_program_beside_the_launcher_and_starts_it(self):
         new_program = self.new_program()
-        self.offer(executable_zip({"Zelto/zelto.exe": new_program}))
+        self.offer(make_zip({"Zelto/zelto.exe": new_program}))
         self.start_launcher()
         window = self.wait_for_window("Cài đặt Zelto")
 
@@ -201,7 +187,7 @@ class WindowTest(ServerTestCase):
 
     def test_the_launch_button_starts_the_installed_program_and_changes_nothing(self):
         self.install_old_program()
-        self.offer(executable_zip({"zelto.exe": self.new_program()}))
+        self.offer(make_zip({"zelto.exe": self.new_program()}))
         self.start_launcher()
         window = self.wait_for_window("Zelto Update")
         before = self.installed()
@@ -216,7 +202,7 @@ class WindowTest(ServerTestCase):
 
     def test_a_failed_update_keeps_the_window_open_until_it_is_closed(self):
         self.install_old_program()
-        package = executable_zip({"zelto.exe": self.new_program()})
+        package = make_zip({"zelto.exe": self.new_program()})
         self.offer(package, digest=sha256_hex(b"something else"))
         self.start_launcher()
         window = self.wait_for_window("Zelto Update")
