@@ -134,6 +134,16 @@ class ReleaseServer:
         self.httpd.server_close()
 
 
+def with_changes(env, changes):
+    """`env` with each change applied; a change to None removes the variable."""
+    for key, value in changes.items():
+        if value is None:
+            env.pop(key, None)
+        else:
+            env[key] = str(value)
+    return env
+
+
 def release_json(tag, assets=(), body="", published_at="2026-11-28T07:30:00Z"):
     return {
         "url": "https://api.github.com/repos/pellam27/Zelto-Releases/releases/1",
@@ -213,12 +223,7 @@ class Sandbox:
                    TMPDIR=str(self.tmpdir), HOME=str(self.home), CURL_HOME=str(self.curl_home))
         # The sanitizer build must not fail a run for the detached worker thread.
         env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
-        for key, value in changes.items():
-            if value is None:
-                env.pop(key, None)
-            else:
-                env[key] = str(value)
-        return env
+        return with_changes(env, changes)
 
     def install_program(self, version_answer="0.2.3", exit_code=0, path=None, raw_answer=None):
         """Writes a stand-in zelto.exe; `raw_answer` is a shell command replacing the answer."""

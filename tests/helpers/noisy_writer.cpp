@@ -21,72 +21,18 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
-#else
-#include <unistd.h>
 #endif
+
+#include "beside_self.hpp"
 
 namespace {
 
-#ifdef _WIN32
-std::string utf8(const wchar_t* wide) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, -1, out.data(), size, nullptr, nullptr);
-  out.resize(static_cast<std::size_t>(size > 0 ? size - 1 : 0));
-  return out;
-}
-
-std::string working_folder() {
-  wchar_t buffer[32768];
-  const DWORD n = GetCurrentDirectoryW(32768, buffer);
-  return n > 0 && n < 32768 ? utf8(buffer) : std::string();
-}
-
-std::wstring sibling(const wchar_t* name) {
-  wchar_t buffer[32768];
-  const DWORD n = GetModuleFileNameW(nullptr, buffer, 32768);
-  std::wstring path(buffer, n);
-  return path.substr(0, path.find_last_of(L"\\/") + 1) + name;
-}
-
-bool sibling_exists(const char* name) {
-  const std::string narrow = name;
-  return GetFileAttributesW(sibling(std::wstring(narrow.begin(), narrow.end()).c_str()).c_str()) !=
-         INVALID_FILE_ATTRIBUTES;
-}
-
 void write_report(const std::string& text) {
-  FILE* file = _wfopen(sibling(L"started-in.txt").c_str(), L"wb");
+  FILE* file = helper::open_beside_self("started-in.txt", "wb");
   if (file == nullptr) return;
   std::fwrite(text.data(), 1, text.size(), file);
   std::fclose(file);
 }
-#else
-std::string working_folder() {
-  char buffer[65536];
-  return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string();
-}
-
-std::string sibling(const char* name) {
-  char buffer[65536];
-  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return name;
-  const std::string path(buffer, static_cast<std::size_t>(n));
-  return path.substr(0, path.rfind('/') + 1) + name;
-}
-
-bool sibling_exists(const char* name) {
-  return access(sibling(name).c_str(), F_OK) == 0;
-}
-
-void write_report(const std::string& text) {
-  FILE* file = std::fopen(sibling("started-in.txt").c_str(), "wb");
-  if (file == nullptr) return;
-  std::fwrite(text.data(), 1, text.size(), file);
-  std::fclose(file);
-}
-#endif
 
 void write_pattern(FILE* stream, char first, std::size_t offset, std::size_t count) {
   std::string chunk(count, '\0');
@@ -103,7 +49,7 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stderr), _O_BINARY);
 #endif
   if (argc == 1) {
-    write_report(working_folder());
+    write_report(helper::working_folder());
     return 0;
   }
   const std::string mode = argv[1];
@@ -119,8 +65,8 @@ int main(int argc, char** argv) {
     return exit_code;
   }
   if (mode == "hold") {
-    write_report(working_folder());
-    while (!sibling_exists("release.txt"))
+    write_report(helper::working_folder());
+    while (!helper::exists_beside_self("release.txt"))
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return 0;
   }

@@ -32,6 +32,7 @@ PREFIX = BUILD_DIR / "e2e-wineprefix"
 
 # The shared end-to-end helpers (the Xvfb display, the close request) sit one folder up.
 sys.path.insert(0, str(HERE.parent))
+from e2e_support import with_changes  # noqa: E402
 
 HAVE_WINE = all(shutil.which(tool) for tool in ("wine", "wineserver", "winepath", "wineboot"))
 
@@ -48,12 +49,7 @@ def wine_env(**changes):
     """The environment of every Wine command: the test prefix and no display."""
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     env.update(WINEPREFIX=str(PREFIX), WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
-    for key, value in changes.items():
-        if value is None:
-            env.pop(key, None)
-        else:
-            env[key] = str(value)
-    return env
+    return with_changes(env, changes)
 
 
 def wine_tool(*args, timeout=WINE_TIMEOUT):
