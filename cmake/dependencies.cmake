@@ -4,11 +4,6 @@
 # /usr/include on its include path (it would shadow MinGW's C library), so
 # only the two library folders are exposed through a folder of links.
 
-set(ZELTO_IMGUI_DIR "${PROJECT_SOURCE_DIR}/third_party/imgui" CACHE PATH "Dear ImGui 1.86 sources")
-if(NOT EXISTS "${ZELTO_IMGUI_DIR}/imgui.h")
-  message(FATAL_ERROR "Dear ImGui sources not found in ${ZELTO_IMGUI_DIR}; run scripts/install-deps.sh")
-endif()
-
 add_library(zelto_deps INTERFACE)
 if(MSVC)
   find_package(nlohmann_json CONFIG REQUIRED)
@@ -29,17 +24,23 @@ else()
   target_include_directories(zelto_deps SYSTEM INTERFACE "${dep_include}" "${dep_include}/stb")
 endif()
 
-# Dear ImGui core, built once per target.
-add_library(imgui STATIC
-  ${ZELTO_IMGUI_DIR}/imgui.cpp
-  ${ZELTO_IMGUI_DIR}/imgui_draw.cpp
-  ${ZELTO_IMGUI_DIR}/imgui_tables.cpp
-  ${ZELTO_IMGUI_DIR}/imgui_widgets.cpp)
-target_include_directories(imgui SYSTEM PUBLIC "${ZELTO_IMGUI_DIR}" "${ZELTO_IMGUI_DIR}/backends")
-target_compile_definitions(imgui PUBLIC IMGUI_DISABLE_DEMO_WINDOWS)
-# Third-party code: its warnings are not ours to fix.
-if(NOT MSVC)
-  target_compile_options(imgui PRIVATE -w)
+# Dear ImGui core, built once per target (the fuzzing build draws nothing).
+if(NOT ZELTO_FUZZ)
+  set(ZELTO_IMGUI_DIR "${PROJECT_SOURCE_DIR}/third_party/imgui" CACHE PATH "Dear ImGui 1.86 sources")
+  if(NOT EXISTS "${ZELTO_IMGUI_DIR}/imgui.h")
+    message(FATAL_ERROR "Dear ImGui sources not found in ${ZELTO_IMGUI_DIR}; run scripts/install-deps.sh")
+  endif()
+  add_library(imgui STATIC
+    ${ZELTO_IMGUI_DIR}/imgui.cpp
+    ${ZELTO_IMGUI_DIR}/imgui_draw.cpp
+    ${ZELTO_IMGUI_DIR}/imgui_tables.cpp
+    ${ZELTO_IMGUI_DIR}/imgui_widgets.cpp)
+  target_include_directories(imgui SYSTEM PUBLIC "${ZELTO_IMGUI_DIR}" "${ZELTO_IMGUI_DIR}/backends")
+  target_compile_definitions(imgui PUBLIC IMGUI_DISABLE_DEMO_WINDOWS)
+  # Third-party code: its warnings are not ours to fix.
+  if(NOT MSVC)
+    target_compile_options(imgui PRIVATE -w)
+  endif()
 endif()
 
 # GoogleTest: the system package on Linux; built from Debian's sources for the

@@ -8,6 +8,7 @@ imgui_dir="$root/third_party/imgui"
 
 packages=(
   cmake ninja-build ccache g++ pkg-config clang-format
+  clang libclang-rt-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 xvfb xauth xdotool
   libglfw3-dev libgl-dev libgtest-dev googletest

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds both targets and runs every test: natively (with sanitizers) and the
-# Windows build under Wine.
+# Builds both targets and runs every test: natively (with sanitizers), the
+# Windows build under Wine, and a few seconds of each fuzz target.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -16,3 +16,8 @@ ctest --test-dir build/linux --output-on-failure -j "$jobs"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 ctest --test-dir build/windows --output-on-failure
+
+# The fuzz targets, briefly: each replays its corpus, then fuzzes for 3 s.
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+ctest --test-dir build/fuzz --output-on-failure -j "$jobs"

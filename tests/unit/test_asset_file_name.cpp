@@ -10,7 +10,7 @@ namespace {
 
 TEST(AssetFileName, KeepsOnlyTheLastComponentSoNothingLandsOutsideTheStageFolder) {
   const struct {
-    const char* name;
+    std::string name;
     std::optional<std::string> stored;
   } cases[] = {
       {"zelto-windows.zip", "zelto-windows.zip"},
@@ -26,9 +26,12 @@ TEST(AssetFileName, KeepsOnlyTheLastComponentSoNothingLandsOutsideTheStageFolder
       {"..", std::nullopt},
       {"../.", std::nullopt},
       {"C:..", std::nullopt},
+      // A NUL would cut the name short in every file and process call.
+      {std::string("zelto-windows.zip\0.exe", 22), std::nullopt},
+      {std::string("a\0/zelto.exe", 12), "zelto.exe"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(asset_file_name(c.name), c.stored) << c.name;
+    EXPECT_EQ(asset_file_name(c.name), c.stored) << c.name.c_str();
   }
 }
 
