@@ -9,6 +9,7 @@
 
 #include "common/text.hpp"
 #include "fuzz_check.hpp"
+#include "json_tree_check.hpp"
 #include "startup/launcher_config.hpp"
 
 namespace {
@@ -28,6 +29,15 @@ std::optional<std::string> reference_version(const json& j) {
   if (value == nullptr) return std::string();
   if (!value->is_string()) return std::nullopt;
   return value->get<std::string>();
+}
+
+std::optional<std::string> optional_version(const zelto::Result<zelto::LauncherConfig>& decoded) {
+  if (!decoded) return std::nullopt;
+  return decoded.value().installed_version;
+}
+
+std::optional<std::string> decode_version(std::string_view text) {
+  return optional_version(zelto::decode_config(text));
 }
 
 // The written file: three lines, the version a JSON string on the second.
@@ -60,17 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  const json tree = json::parse(input, nullptr, /*allow_exceptions=*/false);
-  if (tree.is_discarded()) {
-    FUZZ_CHECK(!decoded.has_value());
-    return 0;
-  }
-  // Written back, the tree has no repeated key; both readers agree on it.
-  const std::string canonical = tree.dump();
-  const auto product = zelto::decode_config(canonical);
-  const auto reference = reference_version(json::parse(canonical));
-  FUZZ_CHECK(product.has_value() == reference.has_value());
-  if (product) FUZZ_CHECK(product.value().installed_version == *reference);
-  if (decoded) FUZZ_CHECK(product && product.value() == decoded.value());
+  zelto::fuzz::check_against_tree(input, optional_version(decoded), decode_version,
+                                  reference_version);
   return 0;
 }

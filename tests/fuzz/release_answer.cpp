@@ -10,6 +10,7 @@
 
 #include "common/text.hpp"
 #include "fuzz_check.hpp"
+#include "json_tree_check.hpp"
 #include "release/github_release.hpp"
 #include "release/release_query.hpp"
 
@@ -114,6 +115,15 @@ bool all_text_valid(const GitHubRelease& r) {
   return valid;
 }
 
+std::optional<GitHubRelease> optional_value(const zelto::Result<GitHubRelease>& decoded) {
+  if (!decoded) return std::nullopt;
+  return decoded.value();
+}
+
+std::optional<GitHubRelease> optional_decode(std::string_view text) {
+  return optional_value(zelto::decode_release(text));
+}
+
 void check_split(std::string_view output) {
   const auto split = zelto::split_status_and_body(output);
   const std::size_t last_line_feed = output.rfind('\n');
@@ -155,18 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  // The document tree of the same text, written back without duplicate keys
-  // and in one number form, is decoded alike by both decoders.
-  const json tree = json::parse(input, nullptr, /*allow_exceptions=*/false);
-  if (tree.is_discarded()) {
-    FUZZ_CHECK(!decoded.has_value());
-    return 0;
-  }
-  const std::string canonical = tree.dump();
-  const auto product = zelto::decode_release(canonical);
-  const auto reference = reference_release(json::parse(canonical));
-  FUZZ_CHECK(product.has_value() == reference.has_value());
-  if (product) FUZZ_CHECK(product.value() == *reference);
-  if (decoded) FUZZ_CHECK(product && product.value() == decoded.value());
+  zelto::fuzz::check_against_tree(input, optional_value(decoded), optional_decode,
+                                  reference_release);
   return 0;
 }
