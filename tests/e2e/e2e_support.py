@@ -34,6 +34,22 @@ SOURCE_DIR = Path(os.environ.get("ZELTO_SOURCE_DIR", Path(__file__).resolve().pa
 
 STANDIN_TOOLS = ("certutil", "powershell", "taskkill")
 
+# Button centres in the window, from its layout: a 540 x 450 window (scale 1
+# under Xvfb), a 22-point margin on every side, and a row of 42-point-high
+# buttons at the bottom. With a program installed the row holds the launch
+# button (0.44 of the row width less 14), 12 points of space and the update
+# button filling the rest; with nothing installed the update button alone
+# takes the whole row.
+WINDOW_WIDTH, WINDOW_HEIGHT = 540, 450
+MARGIN, BUTTON_HEIGHT, BUTTON_GAP = 22, 42, 12
+ROW_WIDTH = WINDOW_WIDTH - 2 * MARGIN
+LAUNCH_WIDTH = max(160, 0.44 * (ROW_WIDTH - 14))
+BUTTON_Y = WINDOW_HEIGHT - MARGIN - BUTTON_HEIGHT / 2
+
+LAUNCH_BUTTON = (MARGIN + LAUNCH_WIDTH / 2, BUTTON_Y)
+UPDATE_BUTTON = ((MARGIN + LAUNCH_WIDTH + BUTTON_GAP + WINDOW_WIDTH - MARGIN) / 2, BUTTON_Y)
+ONLY_BUTTON = (WINDOW_WIDTH / 2, BUTTON_Y)
+
 
 def _certificates():
     """Test CA and a server certificate for both host names, made once per build folder."""

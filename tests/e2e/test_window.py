@@ -1,13 +1,7 @@
 """The launcher's window end to end: the built launcher in a sandbox, on its
 own Xvfb display, with the local HTTPS release service offering a newer
-release. The buttons are pressed with xdotool, as a user would press them.
-
-Button centres follow from the window's layout: a 540 x 450 window (scale 1
-under Xvfb), a 22-point margin on every side, and a row of 42-point-high
-buttons at the bottom. With a program installed the row holds the launch
-button (0.44 of the row width less 14), 12 points of space and the update
-button filling the rest; with nothing installed the update button alone
-takes the whole row.
+release. The buttons are pressed with xdotool, as a user would press them, at the
+centres e2e_support derives from the window's layout.
 """
 
 import os
@@ -18,18 +12,10 @@ import subprocess
 import time
 import unittest
 
-from e2e_support import PROGRAM_SCRIPT, Sandbox, ServerTestCase, make_zip, release_json, sha256_hex
+from e2e_support import (LAUNCH_BUTTON, ONLY_BUTTON, PROGRAM_SCRIPT, ROW_WIDTH, UPDATE_BUTTON,
+                         WINDOW_HEIGHT, WINDOW_WIDTH, Sandbox, ServerTestCase, make_zip,
+                         release_json, sha256_hex)
 from x_display import Display, ask_window_to_close, capture_window
-
-WINDOW_WIDTH, WINDOW_HEIGHT = 540, 450
-MARGIN, BUTTON_HEIGHT, BUTTON_GAP = 22, 42, 12
-ROW_WIDTH = WINDOW_WIDTH - 2 * MARGIN
-LAUNCH_WIDTH = max(160, 0.44 * (ROW_WIDTH - 14))
-BUTTON_Y = WINDOW_HEIGHT - MARGIN - BUTTON_HEIGHT / 2
-
-LAUNCH_BUTTON = (MARGIN + LAUNCH_WIDTH / 2, BUTTON_Y)
-UPDATE_BUTTON = ((MARGIN + LAUNCH_WIDTH + BUTTON_GAP + WINDOW_WIDTH - MARGIN) / 2, BUTTON_Y)
-ONLY_BUTTON = (WINDOW_WIDTH / 2, BUTTON_Y)
 
 # The progress bar's fill.
 BAR_FILL = re.compile(rb"(?:\xf7\x93\x1e)+")

@@ -94,12 +94,21 @@ def ask_window_to_close(display, window):
         xlib.XCloseDisplay(connection)
 
 
+_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+# Xlib's own handler ends the process on any error, such as reading a window
+# that is just being closed; this one lets the failing call return nothing.
+_ignore_errors = _ERROR_HANDLER(lambda display, event: 0)
+
+
 def _xlib():
     xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
     xlib.XOpenDisplay.restype = ctypes.c_void_p
     xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
     xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
     xlib.XFree.argtypes = [ctypes.c_void_p]
+    xlib.XSetErrorHandler.restype = ctypes.c_void_p
+    xlib.XSetErrorHandler.argtypes = [_ERROR_HANDLER]
+    xlib.XSetErrorHandler(_ignore_errors)
     return xlib
 
 
