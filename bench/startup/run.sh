@@ -43,6 +43,10 @@ children="$app/zelto.exe --version >/dev/null & $app/curl >/dev/null & wait"
 # A quick check that the launcher takes the path being measured.
 ZELTO_BENCH_DELAY_MS=0 "$launcher" || { echo "bench: the launcher did not end with 0" >&2; exit 1; }
 
+# Other work on the machine lengthens every wait for a processor, and the
+# launcher has more of them (a thread, the program start) than the shell.
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+
 for ms in "${durations[@]}"; do
   export ZELTO_BENCH_DELAY_MS="$ms"
   runs=$(( ms >= 100 ? 30 : 200 ))
