@@ -15,6 +15,7 @@ packages=(
   nlohmann-json3-dev libstb-dev
   fonts-dejavu-core
   curl openssl zip python3 dpkg-dev
+  hyperfine time
 )
 
 sudo_cmd=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Linux launcher and opens its window in preview mode. Without a
-# display it runs under Xvfb. Extra arguments go to the launcher.
+# display it draws the window under Xvfb, saves a screenshot, prints where,
+# and ends. Extra arguments go to the launcher.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -13,6 +14,9 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 args=("$@")
 [ "${#args[@]}" -eq 0 ] && args=(--preview)
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x800x24" build/linux/zelto-launcher "${args[@]}"
+  # Nothing could be seen or clicked: draw the window once under Xvfb, save
+  # a screenshot and end.
+  exec python3 scripts/preview_headless.py build/linux/zelto-launcher \
+    "$root/build/screenshots/run-preview.png" "${args[@]}"
 fi
 exec build/linux/zelto-launcher "${args[@]}"

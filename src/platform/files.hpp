@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,10 @@ Status<OsError> replace_file(const std::string& from, const std::string& to);
 // Metadata, following links: true for a folder, false for anything else;
 // absent when the metadata cannot be read.
 std::optional<bool> is_directory(const std::string& path);
+
+// Size in bytes of what is on disk now, also while another process writes
+// the file; absent when the metadata cannot be read.
+std::optional<std::uint64_t> file_size(const std::string& path);
 
 struct DirEntry {
   std::string name;           // UTF-8 (lossy when the system name is not valid Unicode)

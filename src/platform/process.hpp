@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,11 @@ struct RunOptions {
   // A tool still running after this long is ended and the run fails with a
   // timeout error. No limit when absent.
   std::optional<std::chrono::milliseconds> time_limit;
+  // Called on the calling thread about every `wait_interval` while the tool
+  // runs, never more often; for watching what the tool produces on disk. It
+  // must not throw.
+  std::function<void()> while_waiting;
+  std::chrono::milliseconds wait_interval{100};
 };
 
 // Runs `program` with `args` to completion: null standard input, both outputs

@@ -48,13 +48,17 @@ std::optional<GitHubRelease> fetch_latest_release() {
   return parse_release_answer(text::from_utf8_lossy(run->std_out));
 }
 
-std::optional<GitHubRelease> check_update(std::string_view installed_version) {
-  auto release = fetch_latest_release();
-  if (!release) return std::nullopt;
-  if (!is_newer(parse_version(release->tag_name), parse_version(installed_version))) {
+std::optional<GitHubRelease> newer_release(std::optional<GitHubRelease> latest,
+                                           std::string_view installed_version) {
+  if (!latest) return std::nullopt;
+  if (!is_newer(parse_version(latest->tag_name), parse_version(installed_version))) {
     return std::nullopt;
   }
-  return release;
+  return latest;
+}
+
+std::optional<GitHubRelease> check_update(std::string_view installed_version) {
+  return newer_release(fetch_latest_release(), installed_version);
 }
 
 }  // namespace zelto

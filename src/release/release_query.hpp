@@ -28,6 +28,10 @@ std::optional<GitHubRelease> parse_release_answer(std::string_view output);
 // One query for the latest release; absent on any failure.
 std::optional<GitHubRelease> fetch_latest_release();
 
+// `latest`, only when it is newer than `installed_version`.
+std::optional<GitHubRelease> newer_release(std::optional<GitHubRelease> latest,
+                                           std::string_view installed_version);
+
 // The latest release, only when it is newer than `installed_version`.
 std::optional<GitHubRelease> check_update(std::string_view installed_version);
 

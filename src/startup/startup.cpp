@@ -8,12 +8,11 @@
 #include "release/release_query.hpp"
 #include "shell/window_shell.hpp"
 #include "startup/install_paths.hpp"
-#include "startup/installed_version.hpp"
 #include "startup/launcher_config.hpp"
 #include "startup/preview_option.hpp"
-#include "startup/sample_release.hpp"
+#include "startup/start_answers.hpp"
+#include "startup/start_decision.hpp"
 #include "startup/startup_state.hpp"
-#include "startup/version_probe.hpp"
 #include "startup/window_setup.hpp"
 
 namespace zelto {
@@ -27,27 +26,20 @@ void remove_leftover_launcher() {
   if (leftover && platform::path_exists(*leftover)) (void)platform::remove_file(*leftover);
 }
 
-std::string installed_version_for(const std::optional<std::string>& installed_program) {
-  const LauncherConfig config = load_config();
-  std::optional<std::string> answer;
-  if (installed_program) answer = probe_installed_version(*installed_program);
-  VersionSettlement settled = settle_installed_version(config.installed_version, answer);
-  if (settled.to_store) save_config(*settled.to_store);
-  return std::move(settled.installed_version);
-}
-
 }  // namespace
 
 int run_launcher(const std::vector<std::string>& args) {
   remove_leftover_launcher();
   const bool preview = is_preview(args);
   const std::optional<std::string> installed_program = find_installed_program();
-  const std::string installed_version = installed_version_for(installed_program);
+  const LauncherConfig config = load_config();
 
-  std::optional<GitHubRelease> release = check_update(installed_version);
-  if (preview) {
-    if (!release) release = sample_release(installed_version);
-  } else if (!release) {
+  StartDecision decision =
+      decide_start(config.installed_version, gather_start_answers(installed_program), preview);
+  if (decision.version.to_store) save_config(*decision.version.to_store);
+  const std::string& installed_version = decision.version.installed_version;
+  std::optional<GitHubRelease> release = std::move(decision.release);
+  if (decision.path == StartPath::hand_over) {
     // Nothing newer is known: hand over to the installed program and never
     // show a window. Should it not start, the window offers what is known.
     if (installed_program && platform::start_program(*installed_program)) return 0;

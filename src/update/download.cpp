@@ -14,14 +14,23 @@ namespace {
 constexpr const char* user_agent = "User-Agent: Zelto-Launcher";
 
 Result<std::string, DownloadError> run_curl(std::vector<std::string> args, const GitHubAsset& asset,
-                                            const std::string& stage_dir) {
+                                            const std::string& stage_dir,
+                                            const DownloadWatch& watch = {}) {
   using Out = Result<std::string, DownloadError>;
   const auto file_name = asset_file_name(asset.name);
   if (!file_name) return Out::fail({DownloadError::Kind::failed, {}});
   const std::string path = platform::join_path(stage_dir, *file_name);
   args.insert(args.end(), {"-o", path, asset.browser_download_url});
 
-  const auto run = platform::run_tool("curl.exe", args);
+  platform::RunOptions options;
+  if (watch) {
+    // The file's size on disk, as curl writes it; its arguments stay as they
+    // are and its own progress output is never read.
+    options.while_waiting = [&path, &watch] {
+      if (const auto bytes = platform::file_size(path)) watch(*bytes);
+    };
+  }
+  const auto run = platform::run_tool("curl.exe", args, options);
   if (!run) return Out::fail({DownloadError::Kind::not_started, run.error().text()});
   if (run->exit_code != 0 || !platform::path_exists(path)) {
     const std::string message = text::from_utf8_lossy(run->std_err);
@@ -33,9 +42,10 @@ Result<std::string, DownloadError> run_curl(std::vector<std::string> args, const
 }  // namespace
 
 Result<std::string, DownloadError> download_asset(const GitHubAsset& asset,
-                                                  const std::string& stage_dir) {
+                                                  const std::string& stage_dir,
+                                                  const DownloadWatch& watch) {
   return run_curl({"-sS", "-L", "--fail", "--connect-timeout", "15", "-H", user_agent}, asset,
-                  stage_dir);
+                  stage_dir, watch);
 }
 
 Result<std::string, DownloadError> download_digest_list(const GitHubAsset& asset,

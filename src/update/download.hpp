@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "common/result.hpp"
@@ -16,11 +18,17 @@ struct DownloadError {
   std::string text;
 };
 
+// Called on the downloading thread, about ten times a second, with the bytes
+// on disk so far.
+using DownloadWatch = std::function<void(std::uint64_t bytes)>;
+
 // Downloads `asset` into `stage_dir` under its stored file name and returns
 // the stored file's path. An HTTP error status counts as a failure, so an
-// error page is never stored in place of the file.
+// error page is never stored in place of the file. `watch`, when given,
+// follows the file's size while the download runs.
 Result<std::string, DownloadError> download_asset(const GitHubAsset& asset,
-                                                  const std::string& stage_dir);
+                                                  const std::string& stage_dir,
+                                                  const DownloadWatch& watch = {});
 
 // Same, for the digest list: no connection time limit, as the list is small
 // and only fetched after the package came through.

@@ -13,6 +13,7 @@
 #include "startup/install_paths.hpp"
 #include "startup/version.hpp"
 #include "update/download.hpp"
+#include "update/download_progress.hpp"
 #include "update/find_file_named.hpp"
 #include "update/installer.hpp"
 #include "update/integrity_check.hpp"
@@ -65,10 +66,21 @@ std::optional<UpdateEvent> run_steps(const UpdateJob& job, GateHold& gate) {
     return failed("Không tạo được thư mục tạm: " + made.error().text());
   }
 
-  job.events.send(ProgressEvent{"Đang tải bản cập nhật " + release.tag_name + " (" +
-                                    megabytes_text(package->size) + " MB)...",
-                                0.25f});
-  const auto stored = download_asset(*package, stage_dir);
+  const std::string downloading = "Đang tải bản cập nhật " + release.tag_name + " (" +
+                                  megabytes_text(package->size) + " MB)...";
+  job.events.send(ProgressEvent{downloading, download_start_fraction});
+  // The bar moves with the bytes on disk, so a long download never looks
+  // like a hang; the message stays the same.
+  DownloadProgress progress(package->size, DownloadProgress::Clock::now());
+  const auto stored = download_asset(*package, stage_dir, [&](std::uint64_t bytes) {
+    try {
+      if (const auto fraction = progress.next(bytes, DownloadProgress::Clock::now())) {
+        job.events.send(ProgressEvent{downloading, *fraction});
+      }
+    } catch (const std::exception&) {
+      // Out of memory for one report: the next one may get through.
+    }
+  });
   if (!stored) {
     if (stored.error().kind == DownloadError::Kind::not_started) {
       return failed("Lỗi kết nối: " + stored.error().text);
@@ -77,7 +89,8 @@ std::optional<UpdateEvent> run_steps(const UpdateJob& job, GateHold& gate) {
   }
   const std::string& package_path = stored.value();
 
-  job.events.send(ProgressEvent{"Đang kiểm tra tính toàn vẹn gói cài đặt...", 0.58f});
+  job.events.send(
+      ProgressEvent{"Đang kiểm tra tính toàn vẹn gói cài đặt...", download_end_fraction});
   switch (check_integrity(release.assets, stage_dir, package_path)) {
     case IntegrityOutcome::passed:
       break;

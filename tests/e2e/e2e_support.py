@@ -19,6 +19,7 @@ import stat
 import subprocess
 import tempfile
 import threading
+import time
 import unittest
 import zipfile
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -32,6 +33,22 @@ BUILD_DIR = Path(os.environ.get("ZELTO_BUILD_DIR", Path(__file__).resolve().pare
 SOURCE_DIR = Path(os.environ.get("ZELTO_SOURCE_DIR", Path(__file__).resolve().parents[2]))
 
 STANDIN_TOOLS = ("certutil", "powershell", "taskkill")
+
+# Button centres in the window, from its layout: a 540 x 450 window (scale 1
+# under Xvfb), a 22-point margin on every side, and a row of 42-point-high
+# buttons at the bottom. With a program installed the row holds the launch
+# button (0.44 of the row width less 14), 12 points of space and the update
+# button filling the rest; with nothing installed the update button alone
+# takes the whole row.
+WINDOW_WIDTH, WINDOW_HEIGHT = 540, 450
+MARGIN, BUTTON_HEIGHT, BUTTON_GAP = 22, 42, 12
+ROW_WIDTH = WINDOW_WIDTH - 2 * MARGIN
+LAUNCH_WIDTH = max(160, 0.44 * (ROW_WIDTH - 14))
+BUTTON_Y = WINDOW_HEIGHT - MARGIN - BUTTON_HEIGHT / 2
+
+LAUNCH_BUTTON = (MARGIN + LAUNCH_WIDTH / 2, BUTTON_Y)
+UPDATE_BUTTON = ((MARGIN + LAUNCH_WIDTH + BUTTON_GAP + WINDOW_WIDTH - MARGIN) / 2, BUTTON_Y)
+ONLY_BUTTON = (WINDOW_WIDTH / 2, BUTTON_Y)
 
 
 def _certificates():
@@ -65,11 +82,14 @@ def _certificates():
 
 
 class Route:
-    def __init__(self, body=b"", status=200, cut_after=None, location=None):
+    def __init__(self, body=b"", status=200, cut_after=None, location=None, delay=0.0,
+                 rate=None):
         self.body = body.encode() if isinstance(body, str) else body
         self.status = status
         self.cut_after = cut_after  # bytes sent before the connection is dropped
         self.location = location    # redirect target
+        self.delay = delay          # seconds before the answer starts
+        self.rate = rate            # bytes per second for the body; None for all at once
 
 
 class ReleaseServer:
@@ -79,6 +99,7 @@ class ReleaseServer:
         self.ca, cert, key = _certificates()
         self.routes = {}
         self.requests = []  # (path, headers) in arrival order
+        self.timeline = []  # (time.time(), "arrived" or "answered", path)
         server = self
 
         class Handler(BaseHTTPRequestHandler):
@@ -87,21 +108,33 @@ class ReleaseServer:
 
             def do_GET(self):
                 server.requests.append((self.path, dict(self.headers)))
+                server.timeline.append((time.time(), "arrived", self.path))
                 route = server.routes.get(self.path)
                 if route is None:
                     route = Route(b'{"message":"Not Found"}', 404)
+                time.sleep(route.delay)
+                server.timeline.append((time.time(), "answered", self.path))
                 self.send_response(route.status)
                 if route.location:
                     self.send_header("Location", route.location)
                 self.send_header("Content-Length", str(len(route.body)))
                 self.end_headers()
-                if route.cut_after is None:
+                if route.rate:
+                    self.send_slowly(route.body, route.rate)
+                elif route.cut_after is None:
                     self.wfile.write(route.body)
                 else:
                     self.wfile.write(route.body[:route.cut_after])
                     self.wfile.flush()
                     self.close_connection = True
                     self.connection.shutdown(2)
+
+            def send_slowly(self, body, rate):
+                step = max(1, rate // 20)  # twenty pieces a second
+                for start in range(0, len(body), step):
+                    self.wfile.write(body[start:start + step])
+                    self.wfile.flush()
+                    time.sleep(step / rate)
 
         self.httpd = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
         self.httpd.daemon_threads = True
@@ -112,16 +145,16 @@ class ReleaseServer:
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
 
-    def set_latest(self, body, status=200):
-        """The answer to the latest-release query (a dict is sent as JSON)."""
+    def set_latest(self, body, status=200, delay=0.0):
+        """The answer to the latest-release query (a dict is sent as JSON), `delay` seconds late."""
         if isinstance(body, (dict, list)):
             body = json.dumps(body)
-        self.routes[LATEST_PATH] = Route(body, status)
+        self.routes[LATEST_PATH] = Route(body, status, delay=delay)
 
-    def add_file(self, name, data, status=200, cut_after=None):
-        """Serves `data` on the file host; returns its https address."""
+    def add_file(self, name, data, status=200, cut_after=None, rate=None):
+        """Serves `data` on the file host, at `rate` bytes a second if given; returns its https address."""
         path = "/files/" + name
-        self.routes[path] = Route(data, status, cut_after)
+        self.routes[path] = Route(data, status, cut_after, rate=rate)
         return f"https://{FILES_HOST}{path}"
 
     def curl_config(self):
@@ -267,3 +300,4 @@ class ServerTestCase(unittest.TestCase):
     def setUp(self):
         self.server.routes.clear()
         self.server.requests.clear()
+        self.server.timeline.clear()

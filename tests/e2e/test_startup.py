@@ -11,6 +11,10 @@ import unittest
 
 from e2e_support import LATEST_PATH, Sandbox, ServerTestCase, release_json
 
+# Prints the stand-in's version after `seconds`, noting in `log` when it began and ended.
+TIMED_ANSWER = ("date +%s.%N >> '{log}'; sleep {seconds}; date +%s.%N >> '{log}'; "
+                "printf '%s\\n' '{version}'; exit 0")
+
 
 def config_bytes(version):
     return ('{\n  "installed_version": "%s"\n}' % version).encode()
@@ -192,6 +196,48 @@ class StartupTest(ServerTestCase):
         # An empty installed version makes any numbered release newer.
         self.assert_window_path(self.box.run_launcher())
         self.assertEqual(self.box.config_file.read_bytes(), config_bytes(""))
+
+    # The version probe and the release query run side by side; the decision
+    # waits for both answers, whichever comes last.
+
+    def install_timed_program(self, seconds, version):
+        log = self.box.root / "probe.log"
+        self.box.install_program(raw_answer=TIMED_ANSWER.format(log=log, seconds=seconds,
+                                                                version=version))
+        return lambda: [float(t) for t in log.read_text().split()]
+
+    def query_times(self, what):
+        return [t for t, kind, path in self.server.timeline if kind == what and path == LATEST_PATH]
+
+    def assert_side_by_side(self, probe_times):
+        probe_began, probe_ended = probe_times()
+        (arrived,), (answered,) = self.query_times("arrived"), self.query_times("answered")
+        # Run one after the other, the query would arrive only after the probe had ended.
+        self.assertLess(arrived, probe_ended)
+        self.assertLess(probe_began, answered)
+
+    def test_a_probe_slower_than_the_query_decides_on_the_probes_answer(self):
+        # Taken alone, the stored 0.2.5 would start the program; the probe's
+        # late answer 0.2.3 makes v0.2.4 newer.
+        self.server.set_latest(release_json("v0.2.4"))
+        self.box.write_config(config_bytes("0.2.5"))
+        probe_times = self.install_timed_program(1.5, "0.2.3")
+        self.assert_window_path(self.box.run_launcher())
+        self.assertEqual(self.box.config_file.read_bytes(), config_bytes("0.2.3"))
+        self.assertEqual(len(self.latest_queries()), 1)
+        self.assert_side_by_side(probe_times)
+        self.assertLess(self.query_times("answered")[0], probe_times()[1])
+
+    def test_a_query_slower_than_the_probe_decides_on_the_querys_answer(self):
+        # The probe answers first; the service's late v0.2.3 is nothing newer.
+        self.server.set_latest(release_json("v0.2.3"), delay=2.0)
+        self.box.write_config(config_bytes("0.2.1"))
+        probe_times = self.install_timed_program(1.0, "0.2.3")
+        self.assert_started_without_window(self.box.run_launcher())
+        self.assertEqual(self.box.config_file.read_bytes(), config_bytes("0.2.3"))
+        self.assertEqual(len(self.latest_queries()), 1)
+        self.assert_side_by_side(probe_times)
+        self.assertLess(probe_times()[1], self.query_times("answered")[0])
 
 
 if __name__ == "__main__":

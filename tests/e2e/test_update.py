@@ -10,10 +10,12 @@ the driver's own file, exactly as it replaces the running launcher.
 
 import json
 import os
+import random
 import shutil
 import stat
 import subprocess
 import sys
+import time
 import unittest
 from pathlib import Path
 
@@ -99,7 +101,9 @@ class UpdateRun(ServerTestCase):
         self.addCleanup(lambda: (running.kill(), running.wait()))
         return running
 
-    def run_update(self, tag, assets, program=None, extra=(), **env):
+    def run_update(self, tag, assets, program=None, extra=(), keep_download_progress=False, **env):
+        """The run's events. The download's own progress reports (as many as
+        its pace allows) are checked here and left out, unless kept."""
         release = self.sandbox.root / "release.json"
         release.write_text(json.dumps(release_json(tag, assets)))
         program = program or self.sandbox.program
@@ -108,7 +112,24 @@ class UpdateRun(ServerTestCase):
             env=self.sandbox.env(**env), capture_output=True, timeout=120,
             stdin=subprocess.DEVNULL, cwd=self.sandbox.root)
         self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
-        return [json.loads(line) for line in result.stdout.decode().splitlines()]
+        events = [json.loads(line) for line in result.stdout.decode().splitlines()]
+        during = self.download_progress(events)
+        return events if keep_download_progress else [e for e in events if e not in during]
+
+    def download_progress(self, events):
+        """The reports between the download's start (0.25) and the next step:
+        the start's message each time, values rising strictly within (0.25, 0.57]."""
+        if not events or events[0].get("fraction") != 0.25:
+            return []
+        during = []
+        for event in events[1:]:
+            if event["event"] != "progress" or event["message"] != events[0]["message"]:
+                break
+            during.append(event)
+        fractions = [0.25] + [e["fraction"] for e in during]
+        self.assertEqual(fractions, sorted(set(fractions)), "never back, never the same")
+        self.assertTrue(all(f <= 0.57 + 1e-6 for f in fractions), fractions)
+        return during
 
     def assert_progress(self, events, count):
         expected = [
@@ -348,6 +369,44 @@ class UpdateRun(ServerTestCase):
             self.digest_list((sha256_hex(FULL_PACKAGE), "zelto-windows.zip")),
         ], 1, DOWNLOAD_FAILED)
         self.assertGreater(len(events[-1]["message"]), len(DOWNLOAD_FAILED), events[-1])
+
+    def test_a_slow_download_moves_the_bar_with_the_bytes_on_disk(self):
+        # About 3 MB at 1 MB a second: three seconds of download.
+        package = make_zip({"zelto-0.2.4/bin/zelto.exe": NEW_PROGRAM,
+                            "zelto-0.2.4/data.bin": random.Random(7).randbytes(3_000_000)})
+        url = self.server.add_file("zelto-windows.zip", package, rate=1_000_000)
+        started = time.monotonic()
+        events = self.run_update("v0.2.4", [
+            ("zelto-windows.zip", len(package), url),
+            self.digest_list((sha256_hex(package), "zelto-windows.zip")),
+        ], keep_download_progress=True)
+        seconds = time.monotonic() - started
+
+        self.assertEqual(events[-1]["event"], "finished", events)
+        progress = [e for e in events if e["event"] == "progress"]
+        during = self.download_progress(events)
+        self.assertGreaterEqual(len(during), 5, progress)
+        self.assertLessEqual(len(during), 10 * seconds + 1, "at most ten reports a second")
+        self.assertGreater(during[-1]["fraction"], 0.5, "the bar came close to the next step")
+        # The steps after the download follow as before: more than three
+        # reports, three messages.
+        self.assertEqual(len(progress), len(during) + 3, progress)
+        self.assert_progress([progress[0]] + progress[len(during) + 1:], 3)
+        self.assertEqual(len({e["message"] for e in progress}), 3)
+        fractions = [e["fraction"] for e in progress]
+        self.assertEqual(fractions, sorted(fractions))
+
+    def test_a_package_of_unknown_size_keeps_the_bar_still(self):
+        package = make_zip({"zelto-0.2.4/bin/zelto.exe": NEW_PROGRAM,
+                            "zelto-0.2.4/data.bin": random.Random(8).randbytes(1_000_000)})
+        url = self.server.add_file("zelto-windows.zip", package, rate=1_000_000)
+        events = self.run_update("v0.2.4", [
+            ("zelto-windows.zip", 0, url),
+            self.digest_list((sha256_hex(package), "zelto-windows.zip")),
+        ], keep_download_progress=True)
+        self.assertEqual(len(events), 4, events)
+        self.assert_progress(events, 3)
+        self.assertEqual(events[0]["message"], "Đang tải bản cập nhật v0.2.4 (0.0 MB)...")
 
     def test_a_closing_window_stops_the_run_before_anything_is_touched(self):
         running = self.install_old_program()

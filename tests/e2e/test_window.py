@@ -1,33 +1,24 @@
 """The launcher's window end to end: the built launcher in a sandbox, on its
 own Xvfb display, with the local HTTPS release service offering a newer
-release. The buttons are pressed with xdotool, as a user would press them.
-
-Button centres follow from the window's layout: a 540 x 450 window (scale 1
-under Xvfb), a 22-point margin on every side, and a row of 42-point-high
-buttons at the bottom. With a program installed the row holds the launch
-button (0.44 of the row width less 14), 12 points of space and the update
-button filling the rest; with nothing installed the update button alone
-takes the whole row.
+release. The buttons are pressed with xdotool, as a user would press them, at the
+centres e2e_support derives from the window's layout.
 """
 
 import os
+import random
+import re
 import shutil
 import subprocess
 import time
 import unittest
 
-from e2e_support import PROGRAM_SCRIPT, Sandbox, ServerTestCase, make_zip, release_json, sha256_hex
-from x_display import Display, ask_window_to_close
+from e2e_support import (LAUNCH_BUTTON, ONLY_BUTTON, PROGRAM_SCRIPT, ROW_WIDTH, UPDATE_BUTTON,
+                         WINDOW_HEIGHT, WINDOW_WIDTH, Sandbox, ServerTestCase, make_zip,
+                         release_json, sha256_hex)
+from x_display import Display, ask_window_to_close, capture_window
 
-WINDOW_WIDTH, WINDOW_HEIGHT = 540, 450
-MARGIN, BUTTON_HEIGHT, BUTTON_GAP = 22, 42, 12
-ROW_WIDTH = WINDOW_WIDTH - 2 * MARGIN
-LAUNCH_WIDTH = max(160, 0.44 * (ROW_WIDTH - 14))
-BUTTON_Y = WINDOW_HEIGHT - MARGIN - BUTTON_HEIGHT / 2
-
-LAUNCH_BUTTON = (MARGIN + LAUNCH_WIDTH / 2, BUTTON_Y)
-UPDATE_BUTTON = ((MARGIN + LAUNCH_WIDTH + BUTTON_GAP + WINDOW_WIDTH - MARGIN) / 2, BUTTON_Y)
-ONLY_BUTTON = (WINDOW_WIDTH / 2, BUTTON_Y)
+# The progress bar's fill.
+BAR_FILL = re.compile(rb"(?:\xf7\x93\x1e)+")
 
 # Every window of the launcher carries this X class, whatever its title.
 WINDOW_CLASS = "Zelto Update"
@@ -49,6 +40,18 @@ def snapshot(*folders):
         for path in sorted(folder.rglob("*")):
             files[str(path)] = sha256_hex(path.read_bytes()) if path.is_file() else "folder"
     return files
+
+
+def bar_width(picture):
+    """The widest run of the progress bar's fill colour in any row of the picture, in pixels."""
+    widest = 0
+    stride = 3 * picture.width
+    for y in range(picture.height):
+        row = picture.rgb[y * stride:(y + 1) * stride]
+        for match in BAR_FILL.finditer(row):
+            start = match.start() + (-match.start()) % 3  # whole pixels only
+            widest = max(widest, (match.end() - start) // 3)
+    return widest
 
 
 def wait_until(condition, timeout, step=0.05):
@@ -78,9 +81,10 @@ class WindowTest(ServerTestCase):
         return PROGRAM_SCRIPT.format(answer="printf '%s\\n' '0.2.4'; exit 0",
                                      log=self.box.start_log).encode()
 
-    def offer(self, package, digest=None):
-        """Offers v0.2.4 with a .zip package and a digest list (the package's own digest by default)."""
-        package_url = self.server.add_file("Zelto-Windows-x64.zip", package)
+    def offer(self, package, digest=None, rate=None):
+        """Offers v0.2.4 with a .zip package (sent at `rate` bytes a second if given) and a
+        digest list (the package's own digest by default)."""
+        package_url = self.server.add_file("Zelto-Windows-x64.zip", package, rate=rate)
         sums = f"{digest or sha256_hex(package)}  Zelto-Windows-x64.zip\n".encode()
         sums_url = self.server.add_file("SHA256SUMS", sums)
         self.server.set_latest(release_json("v0.2.4", body="- Faster start", assets=[
@@ -199,6 +203,30 @@ class WindowTest(ServerTestCase):
         self.assertEqual(self.installed(), before)
         self.assertEqual([path for path, _ in self.server.requests if path.startswith("/files/")],
                          [])
+
+    def test_the_bar_moves_while_the_package_downloads(self):
+        self.install_old_program()
+        package = make_zip({"zelto-0.2.4/bin/zelto.exe": self.new_program(),
+                            "zelto-0.2.4/data.bin": random.Random(7).randbytes(3_000_000)})
+        self.offer(package, rate=750_000)  # four seconds of download
+        self.start_launcher()
+        window = self.wait_for_window("Zelto Update")
+
+        self.click(window, UPDATE_BUTTON)
+        paths = lambda: [path for path, _ in self.server.requests]
+        self.assertTrue(wait_until(lambda: "/files/Zelto-Windows-x64.zip" in paths(), 60))
+        widths = []
+        deadline = time.monotonic() + 60
+        while "/files/SHA256SUMS" not in paths() and time.monotonic() < deadline:
+            widths.append(bar_width(capture_window(self.display.name, window)))
+            time.sleep(0.2)
+        self.wait_for_exit()
+        self.assertEqual(self.box.config_file.read_bytes(), config_bytes("0.2.4"))
+
+        # Between the download's start (0.25 of the row) and the check's (0.58).
+        moving = [w for w in widths if 0.25 * ROW_WIDTH + 2 < w < 0.58 * ROW_WIDTH]
+        self.assertGreaterEqual(len(set(moving)), 3, widths)
+        self.assertEqual(widths, sorted(widths), "the bar never moves back")
 
     def test_a_failed_update_keeps_the_window_open_until_it_is_closed(self):
         self.install_old_program()

@@ -1,15 +1,18 @@
-"""An Xvfb server of the test's own and a polite close request to a window.
+"""An Xvfb server of the test's own, a polite close request to a window, and
+a window's pixels as the X server shows them (with a PNG writer for them).
 
 Used by the window tests of both builds (the Linux launcher and, under Wine,
-the Windows one).
+the Windows one) and by the README's scripts when there is no display.
 """
 
 import ctypes
 import ctypes.util
 import os
 import select
+import struct
 import subprocess
 import time
+import zlib
 
 
 class Display:
@@ -89,3 +92,98 @@ def ask_window_to_close(display, window):
         xlib.XFlush(connection)
     finally:
         xlib.XCloseDisplay(connection)
+
+
+_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+# Xlib's own handler ends the process on any error, such as reading a window
+# that is just being closed; this one lets the failing call return nothing.
+_ignore_errors = _ERROR_HANDLER(lambda display, event: 0)
+
+
+def _xlib():
+    xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xlib.XFree.argtypes = [ctypes.c_void_p]
+    xlib.XSetErrorHandler.restype = ctypes.c_void_p
+    xlib.XSetErrorHandler.argtypes = [_ERROR_HANDLER]
+    xlib.XSetErrorHandler(_ignore_errors)
+    return xlib
+
+
+class _XImage(ctypes.Structure):
+    # The leading fields of Xlib's XImage, up to the colour masks.
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
+
+
+class _XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
+                ("height", ctypes.c_int), ("pad", ctypes.c_long * 32)]
+
+
+class Picture:
+    """Opaque RGB pixels, top row first."""
+
+    def __init__(self, width, height, rgb):
+        self.width, self.height, self.rgb = width, height, rgb
+
+    def pixel(self, x, y):
+        at = 3 * (y * self.width + x)
+        return tuple(self.rgb[at:at + 3])
+
+    def save_png(self, path):
+        def chunk(kind, data):
+            return (struct.pack(">I", len(data)) + kind + data
+                    + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+        stride = 3 * self.width
+        raw = b"".join(b"\0" + self.rgb[y * stride:(y + 1) * stride] for y in range(self.height))
+        with open(path, "wb") as out:
+            out.write(b"\x89PNG\r\n\x1a\n"
+                      + chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0))
+                      + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
+
+
+def capture_window(display, window):
+    """The window's pixels as a Picture (a 24-bit TrueColor screen, as Xvfb's here)."""
+    xlib = _xlib()
+    xlib.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p]
+    xlib.XGetImage.restype = ctypes.POINTER(_XImage)
+    xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                               ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    connection = xlib.XOpenDisplay(display.encode())
+    if not connection:
+        raise RuntimeError(f"cannot open display {display}")
+    try:
+        attributes = _XWindowAttributes()
+        if not xlib.XGetWindowAttributes(connection, window, ctypes.byref(attributes)):
+            raise RuntimeError(f"no window {window} on {display}")
+        width, height = attributes.width, attributes.height
+        image = xlib.XGetImage(connection, window, 0, 0, width, height, 0xFFFFFFFF, 2)  # ZPixmap
+        if not image:
+            raise RuntimeError(f"cannot read window {window}")
+        try:
+            info = image.contents
+            if info.bits_per_pixel != 32:
+                raise RuntimeError(f"{info.bits_per_pixel} bits per pixel are not handled")
+            line = info.bytes_per_line
+            data = ctypes.string_at(info.data, line * height)
+        finally:
+            xlib.XFree(image.contents.data)
+            xlib.XFree(image)
+    finally:
+        xlib.XCloseDisplay(connection)
+    rgb = bytearray(3 * width * height)
+    for y in range(height):
+        row = data[y * line:y * line + 4 * width]
+        # Little-endian 0x00RRGGBB words: blue, green, red, padding.
+        rgb[3 * width * y + 0:3 * width * (y + 1):3] = row[2::4]
+        rgb[3 * width * y + 1:3 * width * (y + 1):3] = row[1::4]
+        rgb[3 * width * y + 2:3 * width * (y + 1):3] = row[0::4]
+    return Picture(width, height, bytes(rgb))

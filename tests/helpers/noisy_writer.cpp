@@ -5,6 +5,7 @@
 //                                       error ("ABC..Z" repeated), in alternating
 //                                       chunks, then exits with EXIT_CODE
 //   noisy-writer sleep                  never ends on its own
+//   noisy-writer pause MS               ends with code 0 after MS milliseconds
 //   noisy-writer hold                   writes "started-in.txt" like a started
 //                                       program, then waits until a file
 //                                       "release.txt" appears beside it
@@ -68,6 +69,10 @@ int main(int argc, char** argv) {
     write_report(helper::working_folder());
     while (!helper::exists_beside_self("release.txt"))
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return 0;
+  }
+  if (mode == "pause" && argc == 3) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[2])));
     return 0;
   }
   if (mode == "sleep") {

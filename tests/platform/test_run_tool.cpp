@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/text.hpp"
@@ -105,6 +107,40 @@ TEST(RunTool, ATimeLimitEndsAToolThatNeverEnds) {
   ASSERT_TRUE(quick) << quick.error().text();
   EXPECT_EQ(quick->exit_code, 3u);
   EXPECT_EQ(quick->std_out.size(), 100000u);
+}
+
+TEST(RunTool, WhileWaitingIsCalledOnTheCallingThreadAtItsIntervalUntilTheToolEnds) {
+  const std::thread::id caller = std::this_thread::get_id();
+  std::vector<std::chrono::steady_clock::time_point> calls;
+  bool on_caller = true;
+  RunOptions options;
+  options.wait_interval = std::chrono::milliseconds(50);
+  options.while_waiting = [&] {
+    calls.push_back(std::chrono::steady_clock::now());
+    on_caller = on_caller && std::this_thread::get_id() == caller;
+  };
+  const auto started = std::chrono::steady_clock::now();
+  const auto run = run_tool("noisy-writer", {"pause", "600"}, options);
+  const auto ended = std::chrono::steady_clock::now();
+  ASSERT_TRUE(run) << run.error().text();
+  EXPECT_EQ(run->exit_code, 0u);
+  EXPECT_TRUE(on_caller);
+  // About twelve calls in 600 ms; a loaded machine may make fewer. Never
+  // closer together than the interval, and none after the tool has ended.
+  EXPECT_GE(calls.size(), 4u);
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const auto previous = i == 0 ? started : calls[i - 1];
+    EXPECT_GE(calls[i] - previous, std::chrono::milliseconds(45)) << "call " << i;
+    EXPECT_LE(calls[i], ended);
+  }
+
+  // With a time limit as well, the limit still ends the tool.
+  calls.clear();
+  options.time_limit = std::chrono::milliseconds(300);
+  const auto limited = run_tool("noisy-writer", {"sleep"}, options);
+  ASSERT_FALSE(limited);
+  EXPECT_EQ(limited.error().code, kTimeoutCode);
+  EXPECT_GE(calls.size(), 2u);
 }
 
 }  // namespace

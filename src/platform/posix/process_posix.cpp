@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <system_error>
@@ -118,6 +119,35 @@ Result<ToolOutput, OsError> time_out(pid_t pid) {
   return Result<ToolOutput, OsError>::fail(os_error_from_code(ETIMEDOUT));
 }
 
+// Calls the caller's `while_waiting` no more often than its interval.
+class WaitTicks {
+ public:
+  explicit WaitTicks(const RunOptions& options)
+      : options_(options), next_(Clock::now() + options.wait_interval) {}
+
+  std::optional<Clock::time_point> next() const {
+    if (!options_.while_waiting) return std::nullopt;
+    return next_;
+  }
+
+  void run_if_due() {
+    if (!options_.while_waiting || Clock::now() < next_) return;
+    options_.while_waiting();
+    next_ = Clock::now() + options_.wait_interval;
+  }
+
+ private:
+  const RunOptions& options_;
+  Clock::time_point next_;
+};
+
+std::optional<Clock::time_point> earliest(std::optional<Clock::time_point> a,
+                                          std::optional<Clock::time_point> b) {
+  if (!a) return b;
+  if (!b) return a;
+  return std::min(*a, *b);
+}
+
 int milliseconds_until(std::optional<Clock::time_point> deadline) {
   if (!deadline) return -1;
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
@@ -183,10 +213,12 @@ Result<ToolOutput, OsError> run_tool(const std::string& program,
   };
   Stream streams[2] = {{out_pipe[0], &output.std_out}, {err_pipe[0], &output.std_err}};
   char buffer[64 * 1024];
+  WaitTicks ticks(options);
   while (streams[0].fd >= 0 || streams[1].fd >= 0) {
     pollfd fds[2];
     for (int i = 0; i < 2; ++i) fds[i] = {streams[i].fd, POLLIN, 0};
-    const int ready = ::poll(fds, 2, milliseconds_until(deadline));
+    const int ready = ::poll(fds, 2, milliseconds_until(earliest(deadline, ticks.next())));
+    ticks.run_if_due();
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) {
       const OsError error = last_os_error();
@@ -213,7 +245,7 @@ Result<ToolOutput, OsError> run_tool(const std::string& program,
   }
 
   int status = 0;
-  if (!deadline) {
+  if (!deadline && !ticks.next()) {
     status = wait_for(pid);
   } else {
     // The outputs are closed, so the child is normally ending; keep watching
@@ -229,7 +261,8 @@ Result<ToolOutput, OsError> run_tool(const std::string& program,
         break;
       }
       if (r < 0) return R::fail(last_os_error());
-      if (Clock::now() >= *deadline) return time_out(pid);
+      if (deadline && Clock::now() >= *deadline) return time_out(pid);
+      ticks.run_if_due();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }

@@ -196,6 +196,19 @@ Status<OsError> replace_file(const std::string& from, const std::string& to) {
   return move_into_place(temp, to);
 }
 
+std::optional<std::uint64_t> file_size(const std::string& path) {
+  // Asked of the open file, not of its folder entry, which lags behind while
+  // another process is still writing; every kind of sharing is allowed so the
+  // writer is never disturbed.
+  Handle file(::CreateFileW(widen(path).c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.valid()) return std::nullopt;
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(file.get(), &size)) return std::nullopt;
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
 std::optional<bool> is_directory(const std::string& path) {
   const std::wstring wide = widen(path);
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());

@@ -147,6 +147,30 @@ DWORD wait_milliseconds(const RunOptions& options) {
   return ms >= static_cast<long long>(INFINITE) ? INFINITE - 1 : static_cast<DWORD>(ms);
 }
 
+// WaitForSingleObject on the process within the run's time limit, calling
+// the caller's `while_waiting` at its interval meanwhile.
+DWORD wait_for_process(HANDLE process, const RunOptions& options) {
+  const DWORD limit = wait_milliseconds(options);
+  if (!options.while_waiting) return ::WaitForSingleObject(process, limit);
+  const auto interval_count = options.wait_interval.count();
+  const DWORD interval = interval_count < 1 ? 1
+                         : interval_count >= static_cast<long long>(INFINITE)
+                             ? INFINITE - 1
+                             : static_cast<DWORD>(interval_count);
+  const ULONGLONG start = ::GetTickCount64();
+  for (;;) {
+    DWORD slice = interval;
+    if (limit != INFINITE) {
+      const ULONGLONG spent = ::GetTickCount64() - start;
+      if (spent >= limit) return WAIT_TIMEOUT;
+      if (limit - spent < slice) slice = static_cast<DWORD>(limit - spent);
+    }
+    const DWORD waited = ::WaitForSingleObject(process, slice);
+    if (waited != WAIT_TIMEOUT) return waited;
+    options.while_waiting();
+  }
+}
+
 }  // namespace
 
 Result<ToolOutput, OsError> run_tool(const std::string& program,
@@ -215,7 +239,7 @@ Result<ToolOutput, OsError> run_tool(const std::string& program,
     return R::fail(os_error_from_code(ERROR_NOT_ENOUGH_MEMORY));
   }
 
-  const DWORD waited = ::WaitForSingleObject(process.get(), wait_milliseconds(options));
+  const DWORD waited = wait_for_process(process.get(), options);
   std::optional<OsError> failure;
   if (waited == WAIT_TIMEOUT) {
     ::TerminateProcess(process.get(), 1);

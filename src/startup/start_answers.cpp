@@ -1,0 +1,57 @@
+#include "startup/start_answers.hpp"
+
+#include <exception>
+#include <system_error>
+#include <thread>
+
+#include "release/release_query.hpp"
+#include "startup/version_probe.hpp"
+
+namespace zelto {
+namespace {
+
+// Joins on every way out, so the query's child never outlives the call.
+class JoinOnExit {
+ public:
+  explicit JoinOnExit(std::thread& thread) : thread_(thread) {}
+  JoinOnExit(const JoinOnExit&) = delete;
+  JoinOnExit& operator=(const JoinOnExit&) = delete;
+  ~JoinOnExit() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread& thread_;
+};
+
+}  // namespace
+
+StartAnswers gather_start_answers(const std::optional<std::string>& installed_program) {
+  StartAnswers answers;
+  if (!installed_program) {
+    answers.latest = fetch_latest_release();
+    return answers;
+  }
+  {
+    // The query runs on a thread of its own, the probe on this one; both
+    // have ended when this block does.
+    std::thread query;
+    const JoinOnExit join(query);
+    try {
+      query = std::thread([&answers]() noexcept {
+        try {
+          answers.latest = fetch_latest_release();
+        } catch (const std::exception&) {
+          answers.latest.reset();  // out of memory: counts as no answer
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: one after the other, as they always could.
+      answers.latest = fetch_latest_release();
+    }
+    answers.probed_version = probe_installed_version(*installed_program);
+  }
+  return answers;
+}
+
+}  // namespace zelto
