@@ -14,6 +14,7 @@ packages=(
   nlohmann-json3-dev libstb-dev
   fonts-dejavu-core
   curl openssl zip python3 dpkg-dev
+  libminizip-dev
 )
 
 sudo_cmd=()
