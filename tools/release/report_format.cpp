@@ -5,28 +5,21 @@
 namespace zelto::release_tool {
 namespace {
 
-const char* verdict_text(Verdict verdict) {
-  switch (verdict) {
-    case Verdict::installs:
-      return "the launcher would install this release";
-    case Verdict::refused:
-      return "the launcher would NOT install this release";
-    case Verdict::unreadable:
-      break;
-  }
-  return "the file cannot be read or decoded";
-}
+struct VerdictWords {
+  const char* name;  // in JSON
+  const char* text;  // in the text report
+};
 
-const char* verdict_name(Verdict verdict) {
+VerdictWords verdict_words(Verdict verdict) {
   switch (verdict) {
     case Verdict::installs:
-      return "installs";
+      return {"installs", "the launcher would install this release"};
     case Verdict::refused:
-      return "refused";
+      return {"refused", "the launcher would NOT install this release"};
     case Verdict::unreadable:
       break;
   }
-  return "unreadable";
+  return {"unreadable", "the file cannot be read or decoded"};
 }
 
 const char* reason_name(SkippedAsset::Reason reason) {
@@ -114,14 +107,14 @@ std::string report_text(const CheckReport& report) {
     for (const std::string& warning : report.warnings) out += "warning: " + warning + "\n";
     for (const std::string& problem : report.problems) out += "problem: " + problem + "\n";
   }
-  out += std::string("verdict: ") + verdict_text(report.verdict) + " (exit code " +
+  out += std::string("verdict: ") + verdict_words(report.verdict).text + " (exit code " +
          std::to_string(exit_code(report.verdict)) + ")\n";
   return out;
 }
 
 std::string report_json(const CheckReport& report) {
   nlohmann::json out = {{"source", report.source},
-                        {"verdict", verdict_name(report.verdict)},
+                        {"verdict", verdict_words(report.verdict).name},
                         {"exit_code", exit_code(report.verdict)},
                         {"decoded", report.release.has_value()}};
   if (!report.release) {
