@@ -16,6 +16,7 @@ packages=(
   fonts-dejavu-core
   curl openssl zip python3 dpkg-dev
   hyperfine time
+  libminizip-dev
 )
 
 sudo_cmd=()

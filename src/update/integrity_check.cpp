@@ -8,6 +8,12 @@
 
 namespace zelto {
 
+IntegrityOutcome compare_with_digest_list(std::string_view list, std::string_view digest) {
+  if (!text::is_valid_utf8(list)) return IntegrityOutcome::not_made;
+  return text::contains(text::ascii_lower(list), digest) ? IntegrityOutcome::passed
+                                                         : IntegrityOutcome::mismatch;
+}
+
 IntegrityOutcome check_integrity(const std::vector<GitHubAsset>& assets,
                                  const std::string& stage_dir, const std::string& package_path) {
   const auto list_asset = find_digest_asset(assets);
@@ -17,10 +23,8 @@ IntegrityOutcome check_integrity(const std::vector<GitHubAsset>& assets,
 
   const auto digest = file_sha256(package_path);
   const auto list = platform::read_file(list_path.value());
-  if (!digest || !list || !text::is_valid_utf8(list.value())) return IntegrityOutcome::not_made;
-
-  return text::contains(text::ascii_lower(list.value()), *digest) ? IntegrityOutcome::passed
-                                                                  : IntegrityOutcome::mismatch;
+  if (!digest || !list) return IntegrityOutcome::not_made;
+  return compare_with_digest_list(list.value(), *digest);
 }
 
 }  // namespace zelto

@@ -8,10 +8,8 @@
 namespace zelto {
 namespace {
 
-// A plain-http or other address would let anyone on the way swap the file.
 bool can_be_chosen(const GitHubAsset& asset) {
-  return text::starts_with(asset.browser_download_url, "https://") &&
-         asset_file_name(asset.name).has_value();
+  return served_over_https(asset) && asset_file_name(asset.name).has_value();
 }
 
 template <typename Pred>
@@ -23,6 +21,10 @@ std::optional<GitHubAsset> first_matching(const std::vector<GitHubAsset>& assets
 }
 
 }  // namespace
+
+bool served_over_https(const GitHubAsset& asset) {
+  return text::starts_with(asset.browser_download_url, "https://");
+}
 
 std::optional<GitHubAsset> choose_package_asset(const std::vector<GitHubAsset>& assets) {
   auto zip = first_matching(assets, [](const std::string& name) {

@@ -7,6 +7,10 @@
 
 namespace zelto {
 
+// Whether the asset is served over https; no other asset is ever chosen, as a
+// plain-http or other address would let anyone on the way swap the file.
+bool served_over_https(const GitHubAsset& asset);
+
 // The release file to install: the first Windows ".zip" ("windows" or
 // "win64" in its name), else the first ".exe". Only assets served over
 // https and with a usable file name are considered.

@@ -1,0 +1,78 @@
+"""The Windows build of the publishers' tool, zelto-release.exe, under Wine:
+the check on the saved release answers must report exactly what the Linux
+build reports, and a local package is compared with a local digest list (Wine
+has no curl.exe to download the published one)."""
+
+import hashlib
+import json
+import subprocess
+import unittest
+
+from wine_support import BUILD_DIR, WINE_TIMEOUT, WineTestCase, wine_env, windows_path
+
+from release_tool_cases import CASES, FIXTURES  # noqa: E402 (found through wine_support's path)
+
+TOOL = BUILD_DIR / "tools" / "release" / "zelto-release.exe"
+
+
+class WineReleaseToolTest(WineTestCase):
+    @classmethod
+    def setUpClass(cls):
+        if not TOOL.exists():
+            raise unittest.SkipTest(f"{TOOL} is not built")
+        super().setUpClass()
+
+    def setUp(self):
+        super().setUp()
+        # One Wine server for the test's many short runs, instead of one
+        # started and ended per run; the test's clean-up ends it. Its
+        # services are started here, away from the runs' output pipes: a
+        # service holding a run's pipe open would make that run's output
+        # end only when the server ends.
+        subprocess.run(["wineserver", "-p"], env=wine_env(), timeout=WINE_TIMEOUT, check=True,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        subprocess.run(["wine", "cmd", "/c", "exit"], env=wine_env(), timeout=WINE_TIMEOUT,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, cwd=self.box.root, check=True)
+
+    def run_tool(self, *args):
+        return subprocess.run(["wine", str(TOOL), *map(str, args)], cwd=self.box.root,
+                              env=wine_env(), capture_output=True, timeout=WINE_TIMEOUT,
+                              stdin=subprocess.DEVNULL)
+
+    def test_each_saved_release_is_reported_as_on_linux(self):
+        for name, args, code, expected in CASES:
+            with self.subTest(release=name, args=args):
+                run = self.run_tool("check", windows_path(FIXTURES / name), "--json", *args)
+                self.assertEqual(run.returncode, code, run.stdout.decode() + run.stderr.decode())
+                report = json.loads(run.stdout)
+                for key, value in expected.items():
+                    self.assertEqual(report[key], value, key)
+
+    def test_a_local_package_is_compared_with_a_local_digest_list(self):
+        package = self.box.root / "zelto-windows-x64.zip"
+        package.write_bytes(b"PK not really an archive")
+        digest = hashlib.sha256(package.read_bytes()).hexdigest()
+        cases = [("listed", f"{digest.upper()}  zelto-windows-x64.zip\r\n", 0),
+                 ("not_listed", f"{'0' * 64}  zelto-windows-x64.zip\r\n", 1)]
+        for outcome, sums, code in cases:
+            with self.subTest(outcome):
+                sums_file = self.box.root / "SHA256SUMS.txt"
+                sums_file.write_text(sums)
+                run = self.run_tool("check", windows_path(FIXTURES / "published-v0.2.4.json"),
+                                    "--json", "--package", windows_path(package),
+                                    "--digest-list", windows_path(sums_file))
+                self.assertEqual(run.returncode, code, run.stderr)
+                report = json.loads(run.stdout)
+                self.assertEqual(report["local_package"]["sha256"], digest)
+                self.assertEqual(report["local_package"]["digest_list"], outcome)
+
+    def test_pack_is_not_part_of_this_build_and_says_so(self):
+        run = self.run_tool("pack", "--version", "0.2.4", "zelto.exe")
+        self.assertEqual(run.returncode, 2)
+        self.assertIn(b"not part of this build", run.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "check_report.hpp"
+#include "common/result.hpp"
+
+// The tool's command line, parsed without touching anything.
+namespace zelto::release_tool {
+
+struct HelpCommand {};
+
+struct PackCommand {
+  std::string version;
+  std::string out_dir = ".";
+  std::vector<std::string> files;
+};
+
+struct CheckCommand {
+  std::string release_file;
+  std::string installed_version = default_installed_version;
+  bool json = false;
+  std::optional<std::string> package;
+  // A local copy of the digest list, compared instead of downloading the
+  // published one.
+  std::optional<std::string> digest_list;
+};
+
+using Command = std::variant<HelpCommand, PackCommand, CheckCommand>;
+
+// Options may stand anywhere, as "--name VALUE" or "--name=VALUE"; "--" ends
+// them. The error is a one-line description for the usage message.
+Result<Command> parse_command_line(const std::vector<std::string>& args);
+
+extern const char* const usage_text;
+
+}  // namespace zelto::release_tool

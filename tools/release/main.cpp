@@ -1,0 +1,175 @@
+// zelto-release: the publishers' tool. Packs a release the way the launcher
+// expects it, and tells what the launcher would do with a published one.
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <random>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "check_report.hpp"
+#include "command_line.hpp"
+#include "common/text.hpp"
+#include "pack_plan.hpp"
+#include "platform/command_line.hpp"
+#include "platform/environment.hpp"
+#include "platform/files.hpp"
+#include "platform/paths.hpp"
+#include "release/github_release.hpp"
+#include "report_format.hpp"
+#include "sha256.hpp"
+#include "update/download.hpp"
+#include "update/package_choice.hpp"
+#include "update/size_text.hpp"
+
+#if ZELTO_RELEASE_PACK
+#include "pack.hpp"
+#endif
+
+namespace zelto::release_tool {
+namespace {
+
+void print(std::FILE* stream, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+
+// The published digest list, fetched with the launcher's own download into a
+// folder of its own, which is removed again.
+void fetch_digest_list(const GitHubRelease& release, LocalPackage& local) {
+  const auto list = find_digest_asset(release.assets);
+  if (!list) {
+    local.list_error = "the release has no digest list";
+    return;
+  }
+  std::random_device random;
+  const std::string folder = platform::join_path(
+      platform::temp_dir(), "zelto-release-" + std::to_string(random()) + std::to_string(random()));
+  if (const auto made = platform::create_directories(folder); !made) {
+    local.list_error = "cannot create " + folder + ": " + made.error().text();
+    return;
+  }
+  const auto stored = download_digest_list(*list, folder);
+  if (!stored) {
+    local.list_error = "downloading " + list->browser_download_url + " failed: " +
+                       (stored.error().text.empty() ? "no file" : stored.error().text);
+  } else if (auto bytes = platform::read_file(stored.value()); bytes) {
+    local.digest_list = std::move(bytes).value();
+  } else {
+    local.list_error = bytes.error().text();
+  }
+  (void)platform::remove_all(folder);
+}
+
+LocalPackage examine_package(const CheckCommand& command, const Result<GitHubRelease>& decoded) {
+  LocalPackage local;
+  local.path = *command.package;
+  if (auto bytes = platform::read_file(local.path); bytes) {
+    local.digest = sha256_hex(bytes.value());
+  } else {
+    local.read_error = bytes.error().text();
+  }
+  if (command.digest_list) {
+    if (auto list = platform::read_file(*command.digest_list); list) {
+      local.digest_list = std::move(list).value();
+    } else {
+      local.list_error = "cannot read " + *command.digest_list + ": " + list.error().text();
+    }
+  } else if (local.digest) {
+    fetch_digest_list(decoded.value(), local);
+  }
+  return local;
+}
+
+int run_check(const CheckCommand& command) {
+  CheckReport report;
+  const auto bytes = platform::read_file(command.release_file);
+  if (!bytes) {
+    report = make_unreadable_report(command.release_file,
+                                    "cannot read the file: " + bytes.error().text());
+  } else {
+    // The launcher decodes the service's answer after reading it as UTF-8
+    // with invalid sequences replaced; so does this check.
+    const auto decoded = decode_release(text::from_utf8_lossy(bytes.value()));
+    CheckOptions options;
+    options.installed_version = command.installed_version;
+    if (command.package && decoded) options.package = examine_package(command, decoded);
+    report = make_check_report(command.release_file, decoded, options);
+  }
+  print(stdout, command.json ? report_json(report) : report_text(report));
+  return exit_code(report.verdict);
+}
+
+#if ZELTO_RELEASE_PACK
+ZipTime archive_time() {
+  // Reproducible builds name the time to stamp.
+  if (const auto epoch = platform::get_env("SOURCE_DATE_EPOCH")) {
+    try {
+      return std::stoll(*epoch);
+    } catch (...) {
+    }
+  }
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+int run_pack(const PackCommand& command) {
+  const auto plan = plan_package(command.version, command.files);
+  if (!plan) {
+    print(stderr, "zelto-release pack: " + plan.error() + "\n");
+    return 1;
+  }
+  const auto packed = pack_release(plan.value(), command.out_dir, archive_time());
+  if (!packed) {
+    print(stderr, "zelto-release pack: " + packed.error() + "\n");
+    return 1;
+  }
+  std::string out = "wrote " + packed->package_path + " (" + std::to_string(packed->size) +
+                    " bytes, " + megabytes_text(packed->size) + " MB)\n";
+  for (const std::string& entry : packed->entries) out += "  " + entry + "\n";
+  out += "wrote " + packed->digest_list_path + "\n  " + packed->digest + "  " +
+         std::string(package_file_name) + "\n";
+  out += "read back: every file unchanged; the launcher chooses both files and finds zelto.exe\n";
+  out += "publish both files as assets of the release tagged v" + plan->version + "\n";
+  print(stdout, out);
+  return 0;
+}
+#else
+int run_pack(const PackCommand&) {
+  print(stderr,
+        "zelto-release pack: not part of this build (the zip library is built for Linux only); "
+        "pack on Linux and check here\n");
+  return 2;
+}
+#endif
+
+int run(const std::vector<std::optional<std::string>>& raw_args) {
+  std::vector<std::string> args;
+  for (const auto& arg : raw_args) {
+    if (!arg) {
+      print(stderr, "zelto-release: an argument is not valid Unicode text\n");
+      return 2;
+    }
+    args.push_back(*arg);
+  }
+  const auto command = parse_command_line(args);
+  if (!command) {
+    print(stderr, "zelto-release: " + command.error() + "\n" + usage_text);
+    return 2;
+  }
+  if (std::holds_alternative<HelpCommand>(command.value())) {
+    print(stdout, usage_text);
+    return 0;
+  }
+  if (const auto* pack = std::get_if<PackCommand>(&command.value())) return run_pack(*pack);
+  return run_check(std::get<CheckCommand>(command.value()));
+}
+
+}  // namespace
+}  // namespace zelto::release_tool
+
+int main(int argc, char** argv) {
+  return zelto::release_tool::run(zelto::platform::command_line_arguments(argc, argv));
+}
