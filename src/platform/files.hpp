@@ -14,8 +14,10 @@ namespace zelto::platform {
 
 Result<std::string, OsError> read_file(const std::string& path);
 
-// Writes `bytes` to a temporary file beside `path`, then renames it over
-// `path`: a crash never leaves a half-written file behind.
+// Writes `bytes` to a temporary file beside `path` (named as in
+// temporary_name.hpp), flushes it to the disk, then renames it over `path`:
+// a crash or a power cut never leaves a half-written or empty file behind. A
+// flush that fails is a failed write.
 Status<OsError> write_file_atomic(const std::string& path, const std::string& bytes);
 
 // Creates the folder and all missing parents; succeeds when it already exists.
@@ -33,8 +35,9 @@ Status<OsError> rename_file(const std::string& from, const std::string& to);
 // folder must exist.
 Status<OsError> copy_file(const std::string& from, const std::string& to);
 
-// Copies `from` to a temporary file in the folder of `to`, then renames it
-// over `to`: `to` is either the old file whole or the new file whole.
+// Copies `from` to a temporary file in the folder of `to`, flushes it to the
+// disk, then renames it over `to`: `to` is either the old file whole or the
+// new file whole, even after a power cut. A flush that fails is a failed copy.
 Status<OsError> replace_file(const std::string& from, const std::string& to);
 
 // Metadata, following links: true for a folder, false for anything else;

@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "common/json_text.hpp"
+
 namespace zelto {
 
 namespace {
@@ -294,9 +296,10 @@ class ReleaseReader final : public nlohmann::json_sax<json> {
 }  // namespace
 
 Result<GitHubRelease> decode_release(std::string_view text) {
-  // The JSON reader would skip a byte order mark; the answer holds nothing
-  // but whitespace around its value.
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") return Result<GitHubRelease>::fail("byte order mark");
+  // The answer holds nothing but whitespace around its value.
+  if (const auto problem = json_text_problem(text)) {
+    return Result<GitHubRelease>::fail(std::string(*problem));
+  }
   ReleaseReader reader;
   bool ok = false;
   try {

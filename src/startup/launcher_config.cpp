@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/json_text.hpp"
 #include "common/text.hpp"
 #include "platform/files.hpp"
 #include "startup/install_paths.hpp"
@@ -119,10 +120,9 @@ class ConfigReader final : public nlohmann::json_sax<json> {
 }  // namespace
 
 Result<LauncherConfig> decode_config(std::string_view text) {
-  // The JSON reader skips a byte order mark; for this file it is not
-  // whitespace but an error.
-  if (text::starts_with(text, "\xEF\xBB\xBF"))
-    return Result<LauncherConfig>::fail("byte order mark");
+  if (const auto problem = json_text_problem(text)) {
+    return Result<LauncherConfig>::fail(std::string(*problem));
+  }
   ConfigReader reader;
   bool ok = false;
   try {

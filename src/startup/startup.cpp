@@ -1,10 +1,9 @@
 #include "startup/startup.hpp"
 
-#include <cstdio>
-
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
+#include "platform/standard_error.hpp"
 #include "release/release_query.hpp"
 #include "shell/window_shell.hpp"
 #include "startup/install_paths.hpp"
@@ -51,9 +50,7 @@ int run_launcher(const std::vector<std::string>& args) {
       run_window(std::string(app_name), window_options(installed_program.has_value()),
                  [&state](GuiHost& host) { return create_app(host, std::move(state)); });
   if (!shown) {
-    const std::string line = "Error: " + shown.error() + "\n";
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
+    platform::write_standard_error("Error: " + shown.error() + "\n");
     return 1;
   }
   return 0;

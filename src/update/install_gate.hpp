@@ -7,20 +7,22 @@ namespace zelto {
 
 // Lets the window's exit wait for a worker that is replacing installed files.
 // The worker enters before it touches anything installed and leaves after its
-// terminal event; once closed, the gate lets nobody in.
+// terminal event; once closed, the gate lets nobody in. Every holder is
+// counted, so a late leave of one run never opens the gate while another run
+// is still inside.
 class InstallGate {
  public:
   // False when the gate is already closed (the process is ending).
   bool enter() {
     std::lock_guard lock(mutex_);
     if (closed_) return false;
-    inside_ = true;
+    ++holders_;
     return true;
   }
   void leave() {
     {
       std::lock_guard lock(mutex_);
-      inside_ = false;
+      if (holders_ > 0) --holders_;
     }
     left_.notify_all();
   }
@@ -28,13 +30,13 @@ class InstallGate {
   void close_and_wait() {
     std::unique_lock lock(mutex_);
     closed_ = true;
-    left_.wait(lock, [&] { return !inside_; });
+    left_.wait(lock, [&] { return holders_ == 0; });
   }
 
  private:
   std::mutex mutex_;
   std::condition_variable left_;
-  bool inside_ = false;
+  int holders_ = 0;
   bool closed_ = false;
 };
 

@@ -45,15 +45,19 @@ std::string expand_archive_script(std::string_view archive, std::string_view des
          powershell_literal(destination) + " -Force";
 }
 
-Status<platform::OsError> unpack_package(const std::string& package_path,
-                                         const std::string& unpack_dir) {
-  using Out = Status<platform::OsError>;
+Status<> unpack_package(const std::string& package_path, const std::string& unpack_dir) {
+  using Out = Status<>;
   (void)platform::create_directories(unpack_dir);
   const std::string name = text::ascii_lower(platform::file_name(package_path));
   if (text::ends_with(name, ".zip")) {
     const auto run = platform::run_tool(
         "powershell", {"-NoProfile", "-Command", expand_archive_script(package_path, unpack_dir)});
-    if (!run) return Out::fail(run.error());
+    if (!run) return Out::fail(run.error().text());
+    // An unpacking that stopped half-way (disk full, a locked file) can leave
+    // a truncated program behind; it must never be installed.
+    if (run->exit_code != 0) {
+      return Out::fail(std::string(text::trim(text::from_utf8_lossy(run->std_err))));
+    }
     return Out::ok({});
   }
   (void)platform::copy_file(package_path, platform::join_path(unpack_dir, "zelto.exe"));

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "common/result.hpp"
-#include "platform/os_error.hpp"
 
 namespace zelto {
 
@@ -18,9 +17,8 @@ std::string expand_archive_script(std::string_view archive, std::string_view des
 
 // Unpacks the package into `unpack_dir`: a ".zip" through PowerShell's
 // Expand-Archive, anything else is the program itself and is copied there as
-// "zelto.exe". Fails only when PowerShell cannot be started; an unpacking
-// that went wrong shows up as a missing program file afterwards.
-Status<platform::OsError> unpack_package(const std::string& package_path,
-                                         const std::string& unpack_dir);
+// "zelto.exe". Fails with the text to show when PowerShell cannot be started
+// (the system's error) or ends with a non-zero exit code (its error output).
+Status<> unpack_package(const std::string& package_path, const std::string& unpack_dir);
 
 }  // namespace zelto

@@ -17,6 +17,7 @@
 #include "update/find_file_named.hpp"
 #include "update/installer.hpp"
 #include "update/integrity_check.hpp"
+#include "update/leftover_temporaries.hpp"
 #include "update/package_choice.hpp"
 #include "update/size_text.hpp"
 #include "update/unpack.hpp"
@@ -47,6 +48,13 @@ class GateHold {
   bool held_ = false;
 };
 
+// True when `path` still exists and is not an empty folder.
+bool holds_anything(const std::string& path) {
+  if (!platform::path_exists(path)) return false;
+  const auto entries = platform::list_directory(path);
+  return !entries || !entries->empty();
+}
+
 FailedEvent failed(std::string message) {
   return FailedEvent{std::move(message)};
 }
@@ -59,9 +67,15 @@ std::optional<UpdateEvent> run_steps(const UpdateJob& job, GateHold& gate) {
   const auto package = choose_package_asset(release.assets);
   if (!package) return failed("Không tìm thấy gói cài đặt phù hợp với hệ điều hành này.");
 
+  remove_leftover_temporaries_of_install(job.program_path);
+
   const std::string stage_dir =
       platform::join_path(platform::temp_dir(), install_names::stage_folder);
-  (void)platform::remove_all(stage_dir);
+  // Whatever an earlier run left must go: a package unpacked over an old tree
+  // could have the old program found and installed in place of the new one.
+  if (const auto removed = platform::remove_all(stage_dir); !removed && holds_anything(stage_dir)) {
+    return failed("Không tạo được thư mục tạm: " + removed.error().text());
+  }
   if (const auto made = platform::create_directories(stage_dir); !made) {
     return failed("Không tạo được thư mục tạm: " + made.error().text());
   }
@@ -105,7 +119,7 @@ std::optional<UpdateEvent> run_steps(const UpdateJob& job, GateHold& gate) {
 
   const std::string unpack_dir = platform::join_path(stage_dir, install_names::extracted_folder);
   if (const auto unpacked = unpack_package(package_path, unpack_dir); !unpacked) {
-    return failed("Giải nén thất bại: " + unpacked.error().text());
+    return failed("Giải nén thất bại: " + unpacked.error());
   }
 
   const auto new_program = find_file_named(unpack_dir, install_names::program_file);

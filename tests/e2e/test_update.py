@@ -230,6 +230,30 @@ class UpdateRun(ServerTestCase):
         self.assertEqual(self.sandbox.launcher.read_bytes(), self.driver_bytes)
         self.assertFalse(self.old_launcher.exists())
 
+    def test_temporary_copies_left_by_a_killed_run_are_deleted_at_the_next_update(self):
+        # A run killed in the middle of a copy leaves its temporary file beside
+        # the file it was replacing: in the install folder and in the
+        # launcher's folder. The next update deletes those, and only those.
+        program = self.sandbox.localappdata / "Zelto" / "app" / "zelto.exe"
+        program.parent.mkdir(parents=True)
+        leftovers = [program.parent / ".zelto.exe.Ab12Cd.zelto-tmp",
+                     program.parent / ".zelto-cli.exe.4711.3.zelto-tmp",
+                     self.sandbox.app_dir / ".zelto-launcher.x9Y8z7.zelto-tmp"]
+        others = [program.parent / "notes.zelto-tmp", program.parent / ".zelto.exe.Ab12Cd",
+                  self.sandbox.app_dir / "user.tmp"]
+        for path in leftovers + others:
+            path.write_bytes(b"half a copy")
+        package = make_zip({"zelto.exe": NEW_PROGRAM})
+        events = self.run_update("v0.2.4", [
+            self.serve("zelto-win64.zip", package),
+            self.digest_list((sha256_hex(package), "zelto-win64.zip")),
+        ], program=program)
+        self.assertEqual(events[-1]["event"], "finished", events)
+        for path in leftovers:
+            self.assertFalse(path.exists(), path)
+        for path in others:
+            self.assertEqual(path.read_bytes(), b"half a copy", path)
+
     def test_a_program_file_package_is_installed_as_zelto_exe(self):
         self.install_old_program()
         events = self.run_update("v0.2.4", [
@@ -289,6 +313,20 @@ class UpdateRun(ServerTestCase):
             self.serve("zelto-windows.zip", package),
             self.digest_list((sha256_hex(package), "zelto-windows.zip")),
         ], 3, NO_PROGRAM)
+
+    def test_an_unpacking_that_stops_half_way_installs_nothing(self):
+        # Expand-Archive runs out of disk space in the middle of zelto.exe: the
+        # truncated program it leaves behind must not be installed.
+        events = self.check_failure([
+            self.serve("zelto-windows.zip", FULL_PACKAGE),
+            self.digest_list((sha256_hex(FULL_PACKAGE), "zelto-windows.zip")),
+        ], 3, "Giải nén thất bại: Expand-Archive : Không đủ dung lượng \ufffd trên đĩa.",
+            ZELTO_STANDIN_UNPACK_FAIL_AT="zelto.exe",
+            ZELTO_STANDIN_UNPACK_ERROR="\n  Expand-Archive : Không đủ dung lượng \udcff trên đĩa.\r\n")
+        self.assertEqual(len(events), 4)
+        half_written = self.tmpdir / "zelto_update_stage" / "extracted" / "zelto-0.2.4" / "bin"
+        self.assertEqual((half_written / "zelto.exe").read_bytes(),
+                         NEW_PROGRAM[:len(NEW_PROGRAM) // 2])
 
     def test_a_digest_that_is_not_in_the_list(self):
         flipped = bytearray(FULL_PACKAGE)

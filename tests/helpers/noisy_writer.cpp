@@ -6,6 +6,9 @@
 //                                       chunks, then exits with EXIT_CODE
 //   noisy-writer sleep                  never ends on its own
 //   noisy-writer pause MS               ends with code 0 after MS milliseconds
+//   noisy-writer leave-child SECONDS    answers "0.2.4" at once and ends, leaving
+//                                       a child that holds both outputs open
+//                                       for SECONDS seconds
 //   noisy-writer hold                   writes "started-in.txt" like a started
 //                                       program, then waits until a file
 //                                       "release.txt" appears beside it
@@ -22,6 +25,9 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 #include "beside_self.hpp"
@@ -40,6 +46,41 @@ void write_pattern(FILE* stream, char first, std::size_t offset, std::size_t cou
   for (std::size_t i = 0; i < count; ++i) chunk[i] = static_cast<char>(first + (offset + i) % 26);
   std::fwrite(chunk.data(), 1, chunk.size(), stream);
   std::fflush(stream);
+}
+
+// Starts a copy of this program that sleeps for `seconds` with the same
+// standard output and error, and does not wait for it.
+bool leave_child(const char* seconds) {
+#ifdef _WIN32
+  wchar_t own[32768];
+  const DWORD n = GetModuleFileNameW(nullptr, own, 32768);
+  if (n == 0 || n >= 32768) return false;
+  const std::string narrow_seconds = seconds;
+  std::wstring command_line = L"\"" + std::wstring(own, n) + L"\" sleep-for " +
+                              std::wstring(narrow_seconds.begin(), narrow_seconds.end());
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(own, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &startup, &info)) {
+    return false;
+  }
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  return true;
+#else
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    std::this_thread::sleep_for(std::chrono::seconds(std::atoi(seconds)));
+    _exit(0);
+  }
+  return true;
+#endif
 }
 
 }  // namespace
@@ -73,6 +114,16 @@ int main(int argc, char** argv) {
   }
   if (mode == "pause" && argc == 3) {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[2])));
+    return 0;
+  }
+  if (mode == "leave-child" && argc == 3) {
+    if (!leave_child(argv[2])) return 3;
+    std::fputs("0.2.4\n", stdout);
+    std::fflush(stdout);
+    return 0;
+  }
+  if (mode == "sleep-for" && argc == 3) {
+    std::this_thread::sleep_for(std::chrono::seconds(std::atoi(argv[2])));
     return 0;
   }
   if (mode == "sleep") {

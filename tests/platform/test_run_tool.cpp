@@ -143,5 +143,19 @@ TEST(RunTool, WhileWaitingIsCalledOnTheCallingThreadAtItsIntervalUntilTheToolEnd
   EXPECT_GE(calls.size(), 2u);
 }
 
+TEST(RunTool, TheTimeLimitHoldsWhenALeftChildKeepsTheOutputsOpen) {
+  // The tool answers at once and ends, but a child it leaves behind holds the
+  // pipes for far longer than the limit: past the limit the run stops reading
+  // and counts as timed out, however long the child lives on.
+  RunOptions options;
+  options.time_limit = std::chrono::seconds(1);
+  const auto started = std::chrono::steady_clock::now();
+  const auto run = run_tool("noisy-writer", {"leave-child", "12"}, options);
+  const auto took = std::chrono::steady_clock::now() - started;
+  ASSERT_FALSE(run) << "the run waited for the child and answered " << run->std_out;
+  EXPECT_EQ(run.error().code, kTimeoutCode) << run.error().text();
+  EXPECT_LT(took, std::chrono::seconds(8));
+}
+
 }  // namespace
 }  // namespace zelto::platform

@@ -14,6 +14,8 @@
 namespace zelto {
 namespace {
 
+using namespace std::string_literals;
+
 std::optional<std::string> decoded_version(const std::string& text) {
   const auto config = decode_config(text);
   if (!config) return std::nullopt;
@@ -64,6 +66,9 @@ TEST(DecodeConfig, RejectsEverythingElse) {
       "{\"installed_version\": \"1\"",
       "{'installed_version': '1'}",
       "{\"installed_version\": \"1\"}\f",  // form feed is not JSON whitespace
+      // The JSON reader stops at a NUL byte; what follows must not go unseen.
+      "{\"installed_version\": \"1\"}\0anything"s,
+      "[\"1\"]\0, \"2\"]"s,
   };
   for (const auto& text : cases) {
     EXPECT_FALSE(decode_config(text)) << text;
@@ -141,6 +146,7 @@ TEST_F(ConfigFile, UnusableFilesLoadTheDefault) {
       "{\"installed_version\": \"1\xFF\"}",  // not UTF-8
       "\xEF\xBB\xBF{\"installed_version\": \"1.0\"}",
       "{\"installed_version\": 1.0}",
+      "{\"installed_version\": \"1.0\"}\0{\"installed_version\": \"9.9\"}"s,
   };
   for (const auto& content : unusable) {
     ASSERT_TRUE(platform::write_file_atomic(file_, content));

@@ -7,6 +7,8 @@
 namespace zelto {
 namespace {
 
+using namespace std::string_literals;
+
 // The shape of the service's usual answer: many more keys than the four the
 // launcher reads, nested objects, nulls and asset keys of their own.
 const char* const usual_answer = R"({
@@ -164,6 +166,10 @@ TEST(DecodeRelease, TextThatIsNotExactlyOneValueFails) {
       R"({"tag_name": "v1")",
       "\xEF\xBB\xBF{\"tag_name\": \"v1\"}",  // a byte order mark is no whitespace
       "{\"tag_name\": \"v1\xFF\"}",          // not UTF-8
+      // The JSON reader stops at a NUL byte; what follows must not go unseen.
+      "{\"tag_name\": \"v1\"}\0anything"s,
+      "{\"tag_name\": \"v1\"}\0"s,
+      "{\"tag_name\": \"v1\"} \0 "s,
   };
   for (const auto& json : cases) {
     EXPECT_FALSE(decode_release(json)) << json;

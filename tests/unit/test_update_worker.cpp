@@ -9,6 +9,11 @@
 #include <vector>
 
 #include "platform/environment.hpp"
+#include "platform/files.hpp"
+#include "platform/os_error.hpp"
+#include "platform/paths.hpp"
+#include "support/test_env.hpp"
+#include "support/undeletable_file.hpp"
 #include "update/update_worker.hpp"
 
 namespace zelto {
@@ -49,6 +54,42 @@ TEST(UpdateWorker, NoPackageFailsFirstAndLeavesTheStageFolderAlone) {
             UpdateEvent(FailedEvent{"Không tìm thấy gói cài đặt phù hợp với hệ điều hành này."}));
   EXPECT_TRUE(fs::exists(marker));
   fs::remove(marker);
+}
+
+TEST(UpdateWorker, AStageFolderThatCannotBeEmptiedFailsBeforeAnyDownload) {
+  // A program of an earlier run that cannot be deleted: unpacking the new
+  // package over it could install the old program as the new one.
+  testing::TempFolder temp("stage-test");
+  testing::ScopedEnv tmpdir("TMPDIR", temp.path());
+  testing::ScopedEnv tmp("TMP", temp.path());
+  testing::ScopedEnv temp_env("TEMP", temp.path());
+  ASSERT_EQ(platform::temp_dir(), temp.path());
+  const std::string stale_dir = platform::join_path(
+      platform::join_path(platform::join_path(temp.path(), "zelto_update_stage"), "extracted"),
+      "zelto-0.2.3");
+  ASSERT_TRUE(platform::create_directories(stale_dir));
+  const std::string stale = platform::join_path(stale_dir, "zelto.exe");
+  testing::UndeletableFile undeletable(stale, "old program");
+  if (!undeletable.deletion_error()) GTEST_SKIP() << undeletable.why_not();
+
+  const GitHubRelease release{"v0.2.4",
+                              "",
+                              "",
+                              {{"zelto-windows.zip", 10, "https://127.0.0.1:9/zelto-windows.zip"},
+                               {"sha256sums.txt", 10, "https://127.0.0.1:9/sha256sums.txt"}}};
+  const std::string program = platform::join_path(temp.path(), "zelto.exe");
+  auto [sender, receiver] = UpdateEvents::create();
+  run_update({release, program, std::move(sender), std::make_shared<InstallGate>()});
+
+  const auto events = drain(receiver);
+  ASSERT_EQ(events.size(), 1u) << "no progress: nothing may be downloaded";
+  EXPECT_EQ(
+      events[0],
+      UpdateEvent(FailedEvent{"Không tạo được thư mục tạm: " +
+                              platform::os_error_from_code(*undeletable.deletion_error()).text()}));
+  const auto kept = platform::read_file(stale);
+  EXPECT_TRUE(kept && kept.value() == "old program");
+  EXPECT_FALSE(platform::path_exists(program));
 }
 
 TEST(UpdateWorker, TheDetachedWorkerReportsOverTheChannelAndThenLetsGo) {

@@ -9,6 +9,7 @@
 #include "common/text.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
+#include "platform/temporary_name.hpp"
 
 namespace zelto::platform {
 namespace {
@@ -65,18 +66,31 @@ struct TempFile {
   std::string path;
 };
 
-Result<TempFile, OsError> create_temp_beside(const std::string& target) {
+std::string folder_of(const std::string& target) {
   const std::string folder = parent_folder(target).value_or("");
-  std::string pattern =
-      join_path(folder.empty() ? "." : folder, "." + std::string(file_name(target)) + ".XXXXXX");
-  const int fd = ::mkstemp(pattern.data());
+  return folder.empty() ? "." : folder;
+}
+
+Result<TempFile, OsError> create_temp_beside(const std::string& target) {
+  std::string pattern = join_path(folder_of(target), temporary_name(file_name(target), "XXXXXX"));
+  const int fd = ::mkstemps(pattern.data(), static_cast<int>(temporary_suffix.size()));
   if (fd < 0) return Result<TempFile, OsError>::fail(last_os_error());
   return Result<TempFile, OsError>::ok({fd, pattern});
 }
 
+// Makes a rename in `folder` last through a power cut. A file system that
+// cannot sync folders says EINVAL; there the rename is as safe as it gets.
+bool sync_folder(const std::string& folder) {
+  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0) return false;
+  return ::fsync(dir.get()) == 0 || errno == EINVAL;
+}
+
 // Writes through `fill` into a temporary file beside `target` with the mode
-// `mode`, then renames it over `target`. The temporary file is removed when
-// any step fails.
+// `mode`, then renames it over `target`. The data reaches the disk before the
+// rename and the rename before success is reported, so after a power cut the
+// target is the whole old or the whole new file, never an empty one. The
+// temporary file is removed when any step before the rename fails.
 template <typename Fill>
 Status<OsError> write_then_rename(const std::string& target, mode_t mode, Fill fill) {
   auto temp = create_temp_beside(target);
@@ -88,6 +102,7 @@ Status<OsError> write_then_rename(const std::string& target, mode_t mode, Fill f
     ::unlink(temp->path.c_str());
     return Status<OsError>::fail(error);
   }
+  if (!sync_folder(folder_of(target))) return failure();
   return success();
 }
 

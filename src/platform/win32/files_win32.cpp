@@ -4,6 +4,7 @@
 
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
+#include "platform/temporary_name.hpp"
 #include "platform/win32/wide_text.hpp"
 
 namespace zelto::platform {
@@ -53,14 +54,9 @@ class Handle {
 std::wstring temp_name_beside(const std::string& target) {
   static std::atomic<unsigned> counter{0};
   const std::string folder = parent_folder(target).value_or("");
-  std::string name = ".";
-  name += file_name(target);
-  name += '.';
-  name += std::to_string(::GetCurrentProcessId());
-  name += '.';
-  name += std::to_string(counter.fetch_add(1));
-  name += ".tmp";
-  return widen(join_path(folder, name));
+  const std::string unique =
+      std::to_string(::GetCurrentProcessId()) + "." + std::to_string(counter.fetch_add(1));
+  return widen(join_path(folder, temporary_name(file_name(target), unique)));
 }
 
 bool write_all(HANDLE file, const char* data, std::size_t size) {
@@ -186,9 +182,21 @@ Status<OsError> copy_file(const std::string& from, const std::string& to) {
   return success();
 }
 
+namespace {
+
+// Writes the copy's data to the disk before it is renamed over the target, so
+// a power cut cannot leave an empty program behind.
+bool flush_file(const std::wstring& path) {
+  Handle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file.valid() && ::FlushFileBuffers(file.get()) && file.close();
+}
+
+}  // namespace
+
 Status<OsError> replace_file(const std::string& from, const std::string& to) {
   const std::wstring temp = temp_name_beside(to);
-  if (!::CopyFileW(widen(from).c_str(), temp.c_str(), TRUE)) {
+  if (!::CopyFileW(widen(from).c_str(), temp.c_str(), TRUE) || !flush_file(temp)) {
     const OsError error = last_os_error();
     ::DeleteFileW(temp.c_str());
     return Status<OsError>::fail(error);

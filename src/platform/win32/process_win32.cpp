@@ -1,5 +1,9 @@
 #include <windows.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -110,6 +114,40 @@ void read_to_end(HANDLE pipe, std::string& bytes) {
   }
 }
 
+// The read ends of the two output pipes and what came through them, shared
+// by the run and its two reader threads. A reader can outlive the run: once
+// the time limit has passed the run stops waiting, and the reader ends when
+// the last writer, say a child the tool left running, lets go of the pipe;
+// it closes its end then.
+struct PipeReaders {
+  Handle pipes[2];
+  std::string bytes[2];
+  std::mutex mutex;
+  std::condition_variable ended;
+  int running = 0;
+
+  // True when every reader has ended by `deadline` (no deadline: waits).
+  bool wait_until(const std::optional<std::chrono::steady_clock::time_point>& deadline) {
+    std::unique_lock lock(mutex);
+    const auto all_ended = [this] { return running == 0; };
+    if (!deadline) {
+      ended.wait(lock, all_ended);
+      return true;
+    }
+    return ended.wait_until(lock, *deadline, all_ended);
+  }
+};
+
+void read_pipe(const std::shared_ptr<PipeReaders>& readers, int which) {
+  read_to_end(readers->pipes[which].get(), readers->bytes[which]);
+  readers->pipes[which].reset();
+  {
+    std::lock_guard lock(readers->mutex);
+    --readers->running;
+  }
+  readers->ended.notify_all();
+}
+
 // The attribute list that limits what the child inherits to `handles`.
 class InheritList {
  public:
@@ -140,33 +178,29 @@ class InheritList {
   bool ok_ = false;
 };
 
-DWORD wait_milliseconds(const RunOptions& options) {
-  if (!options.time_limit) return INFINITE;
-  const auto ms = options.time_limit->count();
-  if (ms < 0) return 0;
-  return ms >= static_cast<long long>(INFINITE) ? INFINITE - 1 : static_cast<DWORD>(ms);
+DWORD milliseconds_until(const std::optional<std::chrono::steady_clock::time_point>& deadline) {
+  if (!deadline) return INFINITE;
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now())
+          .count();
+  if (left < 0) return 0;
+  return left >= static_cast<long long>(INFINITE) ? INFINITE - 1 : static_cast<DWORD>(left);
 }
 
-// WaitForSingleObject on the process within the run's time limit, calling
-// the caller's `while_waiting` at its interval meanwhile.
-DWORD wait_for_process(HANDLE process, const RunOptions& options) {
-  const DWORD limit = wait_milliseconds(options);
-  if (!options.while_waiting) return ::WaitForSingleObject(process, limit);
+// WaitForSingleObject on the process until the run's deadline, calling the
+// caller's `while_waiting` at its interval meanwhile.
+DWORD wait_for_process(HANDLE process, const RunOptions& options,
+                       const std::optional<std::chrono::steady_clock::time_point>& deadline) {
+  if (!options.while_waiting) return ::WaitForSingleObject(process, milliseconds_until(deadline));
   const auto interval_count = options.wait_interval.count();
   const DWORD interval = interval_count < 1 ? 1
                          : interval_count >= static_cast<long long>(INFINITE)
                              ? INFINITE - 1
                              : static_cast<DWORD>(interval_count);
-  const ULONGLONG start = ::GetTickCount64();
   for (;;) {
-    DWORD slice = interval;
-    if (limit != INFINITE) {
-      const ULONGLONG spent = ::GetTickCount64() - start;
-      if (spent >= limit) return WAIT_TIMEOUT;
-      if (limit - spent < slice) slice = static_cast<DWORD>(limit - spent);
-    }
-    const DWORD waited = ::WaitForSingleObject(process, slice);
-    if (waited != WAIT_TIMEOUT) return waited;
+    const DWORD left = milliseconds_until(deadline);
+    const DWORD waited = ::WaitForSingleObject(process, left < interval ? left : interval);
+    if (waited != WAIT_TIMEOUT || left <= interval) return waited;
     options.while_waiting();
   }
 }
@@ -179,13 +213,19 @@ Result<ToolOutput, OsError> run_tool(const std::string& program,
   using R = Result<ToolOutput, OsError>;
   const std::optional<std::string> found = find_program(program);
   if (!found) return R::fail(os_error_from_code(ERROR_FILE_NOT_FOUND));
+  // The limit covers the whole run, the reading of the outputs included.
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  if (options.time_limit) deadline = std::chrono::steady_clock::now() + *options.time_limit;
 
   // The child's ends are inheritable, the launcher's ends are not.
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   Handle null_input(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   &inheritable, OPEN_EXISTING, 0, nullptr));
   if (!null_input.valid()) return R::fail(last_os_error());
-  Handle out_read, out_write, err_read, err_write;
+  const auto readers = std::make_shared<PipeReaders>();
+  Handle& out_read = readers->pipes[0];
+  Handle& err_read = readers->pipes[1];
+  Handle out_write, err_write;
   if (!::CreatePipe(out_read.out(), out_write.out(), &inheritable, 0) ||
       !::CreatePipe(err_read.out(), err_write.out(), &inheritable, 0) ||
       !::SetHandleInformation(out_read.get(), HANDLE_FLAG_INHERIT, 0) ||
@@ -226,22 +266,28 @@ Result<ToolOutput, OsError> run_tool(const std::string& program,
   out_write.reset();
   err_write.reset();
 
-  ToolOutput output;
-  std::thread readers[2];
-  try {
-    readers[0] = std::thread(read_to_end, out_read.get(), std::ref(output.std_out));
-    readers[1] = std::thread(read_to_end, err_read.get(), std::ref(output.std_err));
-  } catch (const std::system_error&) {
-    ::TerminateProcess(process.get(), 1);
-    for (std::thread& reader : readers) {
-      if (reader.joinable()) reader.join();
+  std::optional<OsError> failure;
+  for (int which = 0; which < 2 && !failure; ++which) {
+    {
+      std::lock_guard lock(readers->mutex);
+      ++readers->running;
     }
-    return R::fail(os_error_from_code(ERROR_NOT_ENOUGH_MEMORY));
+    try {
+      std::thread(read_pipe, readers, which).detach();
+    } catch (const std::system_error&) {
+      {
+        std::lock_guard lock(readers->mutex);
+        --readers->running;
+      }
+      ::TerminateProcess(process.get(), 1);
+      failure = os_error_from_code(ERROR_NOT_ENOUGH_MEMORY);
+    }
   }
 
-  const DWORD waited = wait_for_process(process.get(), options);
-  std::optional<OsError> failure;
-  if (waited == WAIT_TIMEOUT) {
+  const DWORD waited = wait_for_process(process.get(), options, deadline);
+  if (failure) {
+    // The process was ended above; nothing more to wait for.
+  } else if (waited == WAIT_TIMEOUT) {
     ::TerminateProcess(process.get(), 1);
     ::WaitForSingleObject(process.get(), INFINITE);
     failure = os_error_from_code(ERROR_TIMEOUT);
@@ -249,12 +295,17 @@ Result<ToolOutput, OsError> run_tool(const std::string& program,
     failure = last_os_error();
     ::TerminateProcess(process.get(), 1);
   }
-  for (std::thread& reader : readers) reader.join();
+  // A child the tool left running can hold the pipes open long after the
+  // tool has ended; past the limit the run counts as timed out all the same.
+  if (!readers->wait_until(deadline) && !failure) failure = os_error_from_code(ERROR_TIMEOUT);
   if (failure) return R::fail(*failure);
 
   DWORD exit_code = 0;
   if (!::GetExitCodeProcess(process.get(), &exit_code)) return R::fail(last_os_error());
+  ToolOutput output;
   output.exit_code = exit_code;
+  output.std_out = std::move(readers->bytes[0]);
+  output.std_err = std::move(readers->bytes[1]);
   return R::ok(std::move(output));
 }
 

@@ -25,6 +25,12 @@ class WineStartupTest(WineTestCase):
         box = box or self.box
         self.assertEqual(run.returncode, 1, run.stderr)
         self.assertIn(b"Error: ", run.stderr)
+        # One line ended by a line feed alone, as on every other system.
+        line = run.stderr[run.stderr.index(b"Error: "):]
+        self.assertIn(b"\n", line, run.stderr)
+        line = line[:line.index(b"\n") + 1]
+        self.assertFalse(line.endswith(b"\r\n"), line)
+        self.assertNotIn(b"\r", line)
         self.assertEqual(box.starts(), [])
 
     def test_without_network_the_installed_program_is_started_in_its_own_folder(self):

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace zelto {
+
+// Deletes the temporary files that copies of earlier runs, killed half-way,
+// left in `folder`; only names of the launcher's own temporary pattern are
+// touched. Best effort: every error is ignored.
+void remove_leftover_temporaries(const std::string& folder);
+
+// The same for the install folder of `program_path` and the launcher's own
+// folder, the two places where installed files are replaced.
+void remove_leftover_temporaries_of_install(const std::string& program_path);
+
+}  // namespace zelto

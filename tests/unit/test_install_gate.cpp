@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "update/install_gate.hpp"
+
+namespace zelto {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Closes the gate on another thread and reports whether that has returned.
+class Closer {
+ public:
+  explicit Closer(InstallGate& gate)
+      : thread_([this, &gate] {
+          gate.close_and_wait();
+          returned_ = true;
+        }) {}
+  ~Closer() {
+    if (thread_.joinable()) thread_.join();
+  }
+  bool returned() const { return returned_; }
+  // Waits until the closer has returned, for a long time as a safety net only.
+  bool wait_returned() {
+    for (int i = 0; i < 2000 && !returned_; ++i) std::this_thread::sleep_for(5ms);
+    return returned_;
+  }
+
+ private:
+  std::atomic<bool> returned_{false};
+  std::thread thread_;
+};
+
+TEST(InstallGate, ClosingWaitsForEveryHolderNotOnlyTheFirstToLeave) {
+  InstallGate gate;
+  ASSERT_TRUE(gate.enter());
+  ASSERT_TRUE(gate.enter());
+  gate.leave();
+
+  Closer closer(gate);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_FALSE(closer.returned()) << "closed while one holder was still inside";
+  // Once closed, nobody new gets in.
+  EXPECT_FALSE(gate.enter());
+
+  gate.leave();
+  EXPECT_TRUE(closer.wait_returned());
+}
+
+TEST(InstallGate, AnEmptyGateClosesAtOnceAndALateLeaveOpensNothing) {
+  InstallGate gate;
+  gate.leave();  // a leave without an enter must not make room for a later holder
+  ASSERT_TRUE(gate.enter());
+  Closer closer(gate);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_FALSE(closer.returned());
+  gate.leave();
+  EXPECT_TRUE(closer.wait_returned());
+}
+
+}  // namespace
+}  // namespace zelto
