@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "standin_io.hpp"
+
 namespace {
 
 // The command lines the launcher sends; "{path}" and "{url}" stand for any text.
@@ -56,31 +58,8 @@ struct Options {
   std::wstring url;
 };
 
-std::string utf8(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), size,
-                      nullptr, nullptr);
-  return out;
-}
-
-void write_all(HANDLE handle, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD n = 0;
-    if (!WriteFile(handle, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &n,
-                   nullptr) ||
-        n == 0) {
-      return;
-    }
-    done += n;
-  }
-}
-
 void to_stderr(const std::string& text) {
-  write_all(GetStdHandle(STD_ERROR_HANDLE), text);
+  standin::write(STD_ERROR_HANDLE, text);
 }
 
 // The stand-in's own refusal: not something curl would say.
@@ -93,7 +72,8 @@ std::string shown_command_line(const std::vector<std::wstring>& args) {
   std::string out;
   for (const auto& arg : args) {
     std::string shown;
-    for (const char c : utf8(arg)) shown += c == '\n' ? std::string("\\n") : std::string(1, c);
+    for (const char c : standin::utf8(arg))
+      shown += c == '\n' ? std::string("\\n") : std::string(1, c);
     out += " [" + shown + "]";
   }
   return out;
@@ -265,9 +245,9 @@ class Transfer {
       const auto url = crack(address);
       if (!url) return {3, "URL rejected: Malformed input to a URL function"};
       if (url->scheme != L"http" && url->scheme != L"https") {
-        return {1, "Protocol \"" + utf8(url->scheme) + "\" not supported"};
+        return {1, "Protocol \"" + standin::utf8(url->scheme) + "\" not supported"};
       }
-      host_ = utf8(url->host);
+      host_ = standin::utf8(url->host);
       port_ = url->port;
       if (Outcome sent = send(address, *url); sent.code != 0) return sent;
       status_ = query_status();
@@ -450,7 +430,7 @@ class Transfer {
 
 // -w: only the variable the launcher uses.
 std::string written_out(const std::wstring& format, int status) {
-  std::string out = utf8(format);
+  std::string out = standin::utf8(format);
   const std::string variable = "%{http_code}";
   char code[8];
   std::snprintf(code, sizeof code, "%03d", status);
@@ -476,7 +456,7 @@ int wmain(int argc, wchar_t** argv) {
   const Outcome outcome = transfer.run();
   std::string out = transfer.body();
   if (options->write_out) out += written_out(*options->write_out, transfer.status());
-  write_all(GetStdHandle(STD_OUTPUT_HANDLE), out);
+  standin::write(STD_OUTPUT_HANDLE, out);
   if (outcome.code != 0)
     to_stderr("curl: (" + std::to_string(outcome.code) + ") " + outcome.message + "\n");
   return outcome.code;
