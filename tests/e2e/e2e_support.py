@@ -96,6 +96,14 @@ class ReleaseServer:
                     route = Route(b'{"message":"Not Found"}', 404)
                 if route.delay:
                     time.sleep(route.delay)
+                    try:
+                        self.answer(route)
+                    except (BrokenPipeError, ConnectionResetError):
+                        pass  # the client gave up waiting, as it was meant to
+                    return
+                self.answer(route)
+
+            def answer(self, route):
                 self.send_response(route.status)
                 if route.location:
                     self.send_header("Location", route.location)

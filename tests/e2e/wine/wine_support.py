@@ -90,12 +90,18 @@ def wait_for_wine_to_end():
     wine_tool("wineserver", "-w")
 
 
-def keep_wine_running():
+def keep_wine_running(**env_changes):
     """Starts the prefix's server to stay up until stop_wine, so that a series
-    of cases pays Wine's start-up once."""
+    of runs pays Wine's start-up once. Wine's own background programs start
+    here too, from a first program that holds no pipe of ours: started later
+    by a captured run, they would keep its pipes open for good. With a
+    DISPLAY among `env_changes`, Wine's desktop starts on that display and
+    serves every window until stop_wine."""
     stop_wine()  # a running server keeps its own persistence
-    subprocess.run(["wineserver", "-p"], env=wine_env(), stdin=subprocess.DEVNULL,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60, check=True)
+    for command in (["wineserver", "-p"], ["wine", "cmd", "/c", "exit"]):
+        subprocess.run(command, env=wine_env(**env_changes), stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=WINE_TIMEOUT, check=True, cwd=tempfile.gettempdir())
 
 
 def stop_wine():

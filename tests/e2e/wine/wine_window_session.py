@@ -83,7 +83,7 @@ class UpdateSandbox(WineSandbox):
     def __init__(self, app_name, temp_name):
         super().__init__(app_name=app_name)
         self.temp_dir = self.root / temp_name
-        self.temp_dir.mkdir()
+        self.temp_dir.mkdir(parents=True)
         self.stage_dir = self.temp_dir / "zelto_update_stage"
         self.companion = self.app_dir / "zelto-cli.exe"
 
@@ -108,13 +108,8 @@ class WineWindowSession(unittest.TestCase):
         cls.addClassCleanup(cls.service.close)
         cls.display = Display()
         cls.addClassCleanup(cls.display.close)
-        keep_wine_running()
+        keep_wine_running(DISPLAY=cls.display.name)
         cls.addClassCleanup(stop_wine)
-        # The first process with a display starts Wine's desktop, which then
-        # serves every window of the session. Nothing may keep a pipe of ours.
-        subprocess.run(["wine", "cmd", "/c", "exit"], env=cls.env(), stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       timeout=WINE_TIMEOUT, check=True)
         Profile.folders()
         cls.addClassCleanup(set_user_temp, None)
 

@@ -23,6 +23,7 @@
 #include <winhttp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cwchar>
@@ -268,6 +269,7 @@ class Transfer {
   }
 
   int status() const { return status_; }
+  std::uint64_t received() const { return received_; }
   const std::string& body() const { return body_; }
 
  private:
@@ -423,8 +425,9 @@ class Transfer {
   std::unique_ptr<Internet> session_, connection_, request_;
   std::string host_;
   int port_ = 0;
-  int status_ = 0;
-  std::uint64_t received_ = 0;
+  // Read by the time-limit watch as well.
+  std::atomic<int> status_ = 0;
+  std::atomic<std::uint64_t> received_ = 0;
   std::string body_;
 };
 
@@ -442,6 +445,32 @@ std::string written_out(const std::wstring& format, int status) {
 
 }  // namespace
 
+// --max-time bounds the whole run, whatever WinHTTP is waiting for: at the
+// limit the run ends as curl's does, unless it is already writing its end.
+struct TimeLimit {
+  DWORD ms = 0;
+  const Options* options = nullptr;
+  const Transfer* transfer = nullptr;
+  CRITICAL_SECTION finishing;
+};
+
+TimeLimit time_limit;
+
+DWORD WINAPI watch_time_limit(void*) {
+  Sleep(time_limit.ms);
+  if (!TryEnterCriticalSection(&time_limit.finishing)) return 0;
+  // What came of the body is not written: the launcher reads no output of a
+  // failed run.
+  if (time_limit.options->write_out) {
+    standin::write(STD_OUTPUT_HANDLE,
+                   written_out(*time_limit.options->write_out, time_limit.transfer->status()));
+  }
+  to_stderr("curl: (28) Operation timed out after " + std::to_string(time_limit.ms) +
+            " milliseconds with " + std::to_string(time_limit.transfer->received()) +
+            " bytes received\n");
+  ExitProcess(28);
+}
+
 int wmain(int argc, wchar_t** argv) {
   const std::vector<std::wstring> args(argv + 1, argv + argc);
   bool accepted = false;
@@ -453,7 +482,15 @@ int wmain(int argc, wchar_t** argv) {
   if (!service) return refuse("ZELTO_TEST_HTTP_SERVICE does not name a loopback service");
 
   Transfer transfer(*options, *service);
+  InitializeCriticalSection(&time_limit.finishing);
+  if (options->max_time_ms) {
+    time_limit.ms = *options->max_time_ms;
+    time_limit.options = &*options;
+    time_limit.transfer = &transfer;
+    CloseHandle(CreateThread(nullptr, 0, watch_time_limit, nullptr, 0, nullptr));
+  }
   const Outcome outcome = transfer.run();
+  EnterCriticalSection(&time_limit.finishing);
   std::string out = transfer.body();
   if (options->write_out) out += written_out(*options->write_out, transfer.status());
   standin::write(STD_OUTPUT_HANDLE, out);
