@@ -93,6 +93,15 @@ def click(env, window, point, hold=0.1):
     xdotool(env, "mouseup", "1")
 
 
+def tap(env, window, point):
+    """A press and release with no pause between them, as a touchpad tap
+    makes them: both may reach the window before its next frame."""
+    x, y = round(point[0]), round(point[1])
+    xdotool(env, "mousemove", "--window", window, x, y)
+    time.sleep(0.5)
+    xdotool(env, "mousedown", "1", "mouseup", "1")
+
+
 def wait_until(condition, timeout, step=0.05):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:

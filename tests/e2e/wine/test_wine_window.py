@@ -7,8 +7,10 @@ import shutil
 import subprocess
 import unittest
 
-from wine_support import WINE_TIMEOUT, WineTestCase, wait_for_wine_to_end, wine_env
-from x_display import WINDOW_HEIGHT, WINDOW_WIDTH, Display, ask_window_to_close
+from wine_support import (WINE_TIMEOUT, WineTestCase, wait_for_wine_to_end, windows_path_of,
+                          wine_env)
+from x_display import (LAUNCH_BUTTON, WINDOW_HEIGHT, WINDOW_WIDTH, Display, ask_window_to_close,
+                       tap, wait_until)
 
 HAVE_TOOLS = shutil.which("Xvfb") and shutil.which("xdotool")
 
@@ -56,6 +58,24 @@ class WineWindowTest(WineTestCase):
         self.assertEqual(code, 0, self.box.output())
         wait_for_wine_to_end()
         self.assertEqual(self.box.starts(), [])  # the preview never starts the program
+
+
+    def test_a_tap_on_the_launch_button_starts_the_program(self):
+        """The window reads the mouse buttons once per frame; a press and its
+        release that reach it before the same frame must still count."""
+        self.box.install_program()
+        launcher = self.box.start_launcher("--preview", DISPLAY=self.display.name)
+        self.addCleanup(lambda: launcher.poll() is None and launcher.kill())
+        found = self.xdotool("search", "--sync", "--onlyvisible", "--name", "^Zelto Update$",
+                             timeout=WINE_TIMEOUT)
+        window = int(found.split()[0])
+
+        tap(wine_env(DISPLAY=self.display.name), window, LAUNCH_BUTTON)
+        self.assertTrue(wait_until(lambda: launcher.poll() is not None, 30),
+                        "the tap was lost: the window is still open")
+        self.assertEqual(launcher.returncode, 0, self.box.output())
+        self.assertTrue(wait_until(lambda: self.box.starts(), 30))
+        self.assertEqual(self.box.starts(), [windows_path_of(self.box.app_dir)])
 
 
 if __name__ == "__main__":

@@ -174,9 +174,6 @@ class WineWindowSession(unittest.TestCase):
         window = int(found.split()[0])
         self.assertEqual(self.xdotool("getwindowname", window).strip(), title)
         self.assertIn("Geometry: 540x450", self.xdotool("getwindowgeometry", window))
-        # Without a window manager, Wine spends the first click on a new
-        # window on activating it; this one lands on the header text.
-        click(self.env(), window, (270, 60))
         return window
 
     def xdotool(self, *args, timeout=30):
@@ -184,10 +181,9 @@ class WineWindowSession(unittest.TestCase):
 
     def click(self, window, point, until=None):
         """Clicks; with `until`, clicks again while the click has not shown
-        its effect. Under Wine a frame of the window can take longer than a
-        click, and then the press is lost. A second click on a button that
-        did take the first is harmless: the buttons are disabled while an
-        update runs."""
+        its effect, so that a click lost on the way through Xvfb and Wine
+        fails no test. A second click on a button that did take the first is
+        harmless: the buttons are disabled while an update runs."""
         for _ in range(3):
             click(self.env(), window, point, hold=0.4)
             if until is None or wait_until(until, 10):
