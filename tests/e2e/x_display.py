@@ -80,6 +80,21 @@ def xdotool(env, *args, timeout=30):
     return run.stdout.decode(errors="replace")
 
 
+def find_window(env, name_pattern, timeout):
+    """The first visible window whose name matches, or None after `timeout`.
+    A search can fail when a window goes away while it runs (Wine makes and
+    drops helper windows while a program starts), so failures are retried."""
+    deadline = time.monotonic() + timeout
+    while True:
+        run = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name_pattern],
+                             capture_output=True, timeout=30, env=env, stdin=subprocess.DEVNULL)
+        if run.returncode == 0 and run.stdout.split():
+            return int(run.stdout.split()[0])
+        if time.monotonic() > deadline:
+            return None
+        time.sleep(0.2)
+
+
 def click(env, window, point, hold=0.1):
     """A left click at `point` of the window, as a user's: the pointer rests
     on the button first, so the hover reaches the GUI in a frame of its own.

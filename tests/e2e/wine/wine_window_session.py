@@ -32,7 +32,8 @@ from wine_support import (HAVE_WINE, LAUNCHER, SERVICE_VARIABLE, STAND_IN, STAND
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 from e2e_support import ReleaseServer, release_json, sha256_hex  # noqa: E402
-from x_display import Display, ask_window_to_close, click, wait_until, xdotool  # noqa: E402
+from x_display import (Display, ask_window_to_close, click, find_window, wait_until,  # noqa: E402
+                       xdotool)
 
 FILES_URL = "https://downloads.zelto.test/files/"
 PACKAGE_NAME = "Zelto-Windows-x64.zip"
@@ -165,13 +166,10 @@ class WineWindowSession(unittest.TestCase):
             process.wait(timeout=60)
         self.addCleanup(stop)
         self.box = box
-        try:
-            found = self.xdotool("search", "--sync", "--onlyvisible", "--name", f"^{title}$",
-                                 timeout=WINE_TIMEOUT)
-        except subprocess.TimeoutExpired:
+        window = find_window(self.env(), f"^{title}$", WINE_TIMEOUT)
+        if window is None:
             self.fail(f"no window appeared; launcher exit code {self.launcher.poll()}, "
                       f"output:\n{box.output()}")
-        window = int(found.split()[0])
         self.assertEqual(self.xdotool("getwindowname", window).strip(), title)
         self.assertIn("Geometry: 540x450", self.xdotool("getwindowgeometry", window))
         return window
