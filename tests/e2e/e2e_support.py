@@ -3,7 +3,10 @@
 ReleaseServer plays the release service and the file host over real HTTPS on
 127.0.0.1. The launcher's curl reaches it through a curl configuration file
 (CURL_HOME) that trusts a test certificate authority and maps the service's
-host names to the local port, so the launcher runs unchanged.
+host names to the local port, so the launcher runs unchanged. With tls=False
+it serves plain HTTP instead, for the Windows curl stand-in under Wine, which
+maps every address to it and names the address it was given in the header
+X-Zelto-Test-Url.
 
 Sandbox is a throw-away folder with the built launcher copied in and the
 environment (APPDATA, LOCALAPPDATA, TMPDIR, CURL_HOME, HOME) pointing into it.
@@ -19,6 +22,7 @@ import stat
 import subprocess
 import tempfile
 import threading
+import time
 import unittest
 import zipfile
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -65,18 +69,18 @@ def _certificates():
 
 
 class Route:
-    def __init__(self, body=b"", status=200, cut_after=None, location=None):
+    def __init__(self, body=b"", status=200, cut_after=None, location=None, delay=0):
         self.body = body.encode() if isinstance(body, str) else body
         self.status = status
         self.cut_after = cut_after  # bytes sent before the connection is dropped
         self.location = location    # redirect target
+        self.delay = delay          # seconds before the answer starts
 
 
 class ReleaseServer:
     """A local HTTPS server answering for the release service and its file host."""
 
-    def __init__(self):
-        self.ca, cert, key = _certificates()
+    def __init__(self, tls=True):
         self.routes = {}
         self.requests = []  # (path, headers) in arrival order
         server = self
@@ -90,6 +94,16 @@ class ReleaseServer:
                 route = server.routes.get(self.path)
                 if route is None:
                     route = Route(b'{"message":"Not Found"}', 404)
+                if route.delay:
+                    time.sleep(route.delay)
+                    try:
+                        self.answer(route)
+                    except (BrokenPipeError, ConnectionResetError):
+                        pass  # the client gave up waiting, as it was meant to
+                    return
+                self.answer(route)
+
+            def answer(self, route):
                 self.send_response(route.status)
                 if route.location:
                     self.send_header("Location", route.location)
@@ -105,9 +119,11 @@ class ReleaseServer:
 
         self.httpd = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
         self.httpd.daemon_threads = True
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(cert, key)
-        self.httpd.socket = context.wrap_socket(self.httpd.socket, server_side=True)
+        if tls:
+            self.ca, cert, key = _certificates()
+            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            context.load_cert_chain(cert, key)
+            self.httpd.socket = context.wrap_socket(self.httpd.socket, server_side=True)
         self.port = self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()

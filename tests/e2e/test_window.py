@@ -1,33 +1,16 @@
 """The launcher's window end to end: the built launcher in a sandbox, on its
 own Xvfb display, with the local HTTPS release service offering a newer
 release. The buttons are pressed with xdotool, as a user would press them.
-
-Button centres follow from the window's layout: a 540 x 450 window (scale 1
-under Xvfb), a 22-point margin on every side, and a row of 42-point-high
-buttons at the bottom. With a program installed the row holds the launch
-button (0.44 of the row width less 14), 12 points of space and the update
-button filling the rest; with nothing installed the update button alone
-takes the whole row.
 """
 
 import os
 import shutil
 import subprocess
-import time
 import unittest
 
 from e2e_support import PROGRAM_SCRIPT, Sandbox, ServerTestCase, make_zip, release_json, sha256_hex
-from x_display import Display, ask_window_to_close
-
-WINDOW_WIDTH, WINDOW_HEIGHT = 540, 450
-MARGIN, BUTTON_HEIGHT, BUTTON_GAP = 22, 42, 12
-ROW_WIDTH = WINDOW_WIDTH - 2 * MARGIN
-LAUNCH_WIDTH = max(160, 0.44 * (ROW_WIDTH - 14))
-BUTTON_Y = WINDOW_HEIGHT - MARGIN - BUTTON_HEIGHT / 2
-
-LAUNCH_BUTTON = (MARGIN + LAUNCH_WIDTH / 2, BUTTON_Y)
-UPDATE_BUTTON = ((MARGIN + LAUNCH_WIDTH + BUTTON_GAP + WINDOW_WIDTH - MARGIN) / 2, BUTTON_Y)
-ONLY_BUTTON = (WINDOW_WIDTH / 2, BUTTON_Y)
+from x_display import (LAUNCH_BUTTON, ONLY_BUTTON, UPDATE_BUTTON, WINDOW_HEIGHT, WINDOW_WIDTH,
+                       Display, ask_window_to_close, click, wait_until, xdotool)
 
 # Every window of the launcher carries this X class, whatever its title.
 WINDOW_CLASS = "Zelto Update"
@@ -49,15 +32,6 @@ def snapshot(*folders):
         for path in sorted(folder.rglob("*")):
             files[str(path)] = sha256_hex(path.read_bytes()) if path.is_file() else "folder"
     return files
-
-
-def wait_until(condition, timeout, step=0.05):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if condition():
-            return True
-        time.sleep(step)
-    return condition()
 
 
 @unittest.skipUnless(HAVE_TOOLS, "Xvfb and xdotool are needed for the window tests")
@@ -111,11 +85,7 @@ class WindowTest(ServerTestCase):
         return (self.box.root / "launcher.log").read_bytes().decode(errors="replace")
 
     def xdotool(self, *args, timeout=30):
-        run = subprocess.run(["xdotool", *map(str, args)], capture_output=True, timeout=timeout,
-                             env={**os.environ, "DISPLAY": self.display.name},
-                             stdin=subprocess.DEVNULL)
-        self.assertEqual(run.returncode, 0, (args, run.stderr))
-        return run.stdout.decode(errors="replace")
+        return xdotool({**os.environ, "DISPLAY": self.display.name}, *args, timeout=timeout)
 
     def wait_for_window(self, title):
         """The launcher's visible window; checks its title and the size the clicks rely on."""
@@ -132,12 +102,7 @@ class WindowTest(ServerTestCase):
         return window
 
     def click(self, window, point):
-        x, y = round(point[0]), round(point[1])
-        self.xdotool("mousemove", "--window", window, x, y)
-        time.sleep(0.3)  # the hover reaches the GUI in its own frame
-        self.xdotool("mousedown", "1")
-        time.sleep(0.1)
-        self.xdotool("mouseup", "1")
+        click({**os.environ, "DISPLAY": self.display.name}, window, point)
 
     def wait_for_exit(self, timeout=120):
         try:

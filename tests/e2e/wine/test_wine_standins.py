@@ -17,7 +17,7 @@ import unittest
 import zipfile
 from pathlib import Path
 
-from wine_support import BUILD_DIR, HAVE_WINE, WINE_TIMEOUT, _make_prefix, stop_wine, wine_env
+from wine_support import BUILD_DIR, HAVE_WINE, WINE_TIMEOUT, prepare_prefix, stop_wine, wine_env
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 from e2e_support import make_zip  # noqa: E402
@@ -78,7 +78,7 @@ def files_under(folder):
 class StandinTestCase(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        _make_prefix()
+        prepare_prefix()
         # One Wine server for the whole class: starting a fresh one for each
         # of the many short runs would cost seconds apiece.
         # The server, and the Wine services the first program starts, stay in

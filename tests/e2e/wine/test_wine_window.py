@@ -8,9 +8,7 @@ import subprocess
 import unittest
 
 from wine_support import WINE_TIMEOUT, WineTestCase, wait_for_wine_to_end, wine_env
-from x_display import Display, ask_window_to_close
-
-WINDOW_WIDTH, WINDOW_HEIGHT = 540, 450
+from x_display import WINDOW_HEIGHT, WINDOW_WIDTH, Display, ask_window_to_close
 
 HAVE_TOOLS = shutil.which("Xvfb") and shutil.which("xdotool")
 
