@@ -101,6 +101,21 @@ class WineUpdateTest(WineWindowSession):
         self.assertEqual((box.stage_dir / "extracted" / "zelto-0.2.4" / "bin" / "zelto.exe")
                          .read_bytes(), new_program())
 
+    def test_brackets_in_temp_and_the_install_folder(self):
+        # PowerShell reads -DestinationPath as a wildcard pattern, where
+        # "[IT]" would stand for one letter; the launcher escapes the brackets
+        # (and the powershell stand-in fails on unescaped ones), while the
+        # package's -LiteralPath in the same TEMP goes unescaped.
+        box = self.sandbox(app_name="Lan [IT]/Zelto", temp_name="Lan [IT]/AppData/Local/Temp")
+        box.install_old_program()
+        self.offer(full_package())
+
+        self.update_from_window(box)
+
+        self.assert_fully_updated(box)
+        self.assertEqual((box.stage_dir / "extracted" / "zelto-0.2.4" / "bin" / "zelto.exe")
+                         .read_bytes(), new_program())
+
     def test_a_running_program_is_stopped_and_replaced(self):
         box = self.sandbox()
         box.install_old_program()
