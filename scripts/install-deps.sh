@@ -9,7 +9,7 @@ imgui_dir="$root/third_party/imgui"
 packages=(
   cmake ninja-build ccache g++ pkg-config clang-format
   clang libclang-rt-dev
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
   wine wine64 xvfb xauth xdotool
   libglfw3-dev libgl-dev libgtest-dev googletest
   nlohmann-json3-dev libstb-dev

@@ -18,5 +18,8 @@ struct OsError {
 OsError last_os_error();
 // The error for a given system code, with the system's message for it.
 OsError os_error_from_code(std::uint32_t code);
+// The system's invalid-argument error (ERROR_INVALID_PARAMETER, EINVAL), its
+// message followed by ": " and `reason`.
+OsError invalid_argument_error(const std::string& reason);
 
 }  // namespace zelto::platform

@@ -33,7 +33,8 @@ struct RunOptions {
 // captured whole, the launcher's environment and working folder. A bare name
 // is searched for (Windows: own folder, system folder, Windows folder, PATH;
 // POSIX: own folder, then PATH, a ".exe" name found nowhere retried without
-// ".exe"). Fails only when the tool cannot be started (or hits the limit).
+// ".exe"). Fails only when the tool cannot be started (or hits the limit);
+// a program name or argument holding a NUL is never started.
 Result<ToolOutput, OsError> run_tool(const std::string& program,
                                      const std::vector<std::string>& args,
                                      const RunOptions& options = {});
@@ -41,6 +42,11 @@ Result<ToolOutput, OsError> run_tool(const std::string& program,
 // Starts `program_path` with no arguments, in the program's own folder, and
 // does not wait for it: the program outlives the launcher.
 Status<OsError> start_program(const std::string& program_path);
+
+// A program name and arguments that a child can receive: none holds a NUL,
+// which ends a text on its way into a command line or an argument vector and
+// would pass the tool a shortened argument.
+bool can_reach_tool(const std::string& program, const std::vector<std::string>& args);
 
 // Windows command-line quoting of one argument, so that the C runtime of the
 // child parses it back unchanged. Portable: the same rules on every host.

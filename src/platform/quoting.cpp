@@ -32,6 +32,14 @@ std::string quote_argument(const std::string& arg) {
   return out;
 }
 
+bool can_reach_tool(const std::string& program, const std::vector<std::string>& args) {
+  if (program.find('\0') != std::string::npos) return false;
+  for (const std::string& arg : args) {
+    if (arg.find('\0') != std::string::npos) return false;
+  }
+  return true;
+}
+
 std::string build_command_line(const std::string& program, const std::vector<std::string>& args) {
   std::string line = "\"" + program + "\"";
   for (const std::string& arg : args) {

@@ -42,6 +42,26 @@ struct WindowEvents {
   std::optional<SIZE> new_client_size;
 };
 
+// The GUI toolkit reads the mouse buttons once per frame, so a press and its
+// release handled before the same frame (a touchpad tap, a quick click while
+// a frame is slow) would never be seen. A press therefore ends the batch of
+// messages and gets a frame of its own.
+bool is_button_press(UINT message) {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+    case WM_XBUTTONDOWN:
+    case WM_XBUTTONDBLCLK:
+      return true;
+    default:
+      return false;
+  }
+}
+
 LRESULT CALLBACK window_procedure(HWND window, UINT msg, WPARAM w_param, LPARAM l_param) {
   if (msg == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(l_param);
@@ -247,15 +267,18 @@ Status<> run_window(const std::string& app_name, const WindowOptions& options,
   bool quit = false;
   while (!quit) {
     MSG msg;
+    bool pressed = false;
     if (events.pacing.wait_for_input()) {
       if (GetMessageW(&msg, nullptr, 0, 0) <= 0) break;
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
+      pressed = is_button_press(msg.message);
     }
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (!pressed && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) quit = true;
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
+      pressed = is_button_press(msg.message);
     }
     if (quit || events.close_requested) break;
     if (events.new_scale) {

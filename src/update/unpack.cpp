@@ -40,9 +40,20 @@ std::string powershell_literal(std::string_view text) {
   return out;
 }
 
+std::string powershell_wildcard_escape(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '[' || c == ']' || c == '*' || c == '?' || c == '`') out.push_back('`');
+    out.push_back(c);
+  }
+  return out;
+}
+
 std::string expand_archive_script(std::string_view archive, std::string_view destination) {
+  // -DestinationPath has no literal form: it is read as a wildcard pattern,
+  // so a folder such as "Lan [IT]" must be escaped to name itself.
   return "Expand-Archive -LiteralPath " + powershell_literal(archive) + " -DestinationPath " +
-         powershell_literal(destination) + " -Force";
+         powershell_literal(powershell_wildcard_escape(destination)) + " -Force";
 }
 
 Status<> unpack_package(const std::string& package_path, const std::string& unpack_dir) {

@@ -3,7 +3,10 @@
 ReleaseServer plays the release service and the file host over real HTTPS on
 127.0.0.1. The launcher's curl reaches it through a curl configuration file
 (CURL_HOME) that trusts a test certificate authority and maps the service's
-host names to the local port, so the launcher runs unchanged.
+host names to the local port, so the launcher runs unchanged. With tls=False
+it serves plain HTTP instead, for the Windows curl stand-in under Wine, which
+maps every address to it and names the address it was given in the header
+X-Zelto-Test-Url.
 
 Sandbox is a throw-away folder with the built launcher copied in and the
 environment (APPDATA, LOCALAPPDATA, TMPDIR, CURL_HOME, HOME) pointing into it.
@@ -34,21 +37,9 @@ SOURCE_DIR = Path(os.environ.get("ZELTO_SOURCE_DIR", Path(__file__).resolve().pa
 
 STANDIN_TOOLS = ("certutil", "powershell", "taskkill")
 
-# Button centres in the window, from its layout: a 540 x 450 window (scale 1
-# under Xvfb), a 22-point margin on every side, and a row of 42-point-high
-# buttons at the bottom. With a program installed the row holds the launch
-# button (0.44 of the row width less 14), 12 points of space and the update
-# button filling the rest; with nothing installed the update button alone
-# takes the whole row.
-WINDOW_WIDTH, WINDOW_HEIGHT = 540, 450
-MARGIN, BUTTON_HEIGHT, BUTTON_GAP = 22, 42, 12
-ROW_WIDTH = WINDOW_WIDTH - 2 * MARGIN
-LAUNCH_WIDTH = max(160, 0.44 * (ROW_WIDTH - 14))
-BUTTON_Y = WINDOW_HEIGHT - MARGIN - BUTTON_HEIGHT / 2
-
-LAUNCH_BUTTON = (MARGIN + LAUNCH_WIDTH / 2, BUTTON_Y)
-UPDATE_BUTTON = ((MARGIN + LAUNCH_WIDTH + BUTTON_GAP + WINDOW_WIDTH - MARGIN) / 2, BUTTON_Y)
-ONLY_BUTTON = (WINDOW_WIDTH / 2, BUTTON_Y)
+# Where the window's buttons are: one place for the tests and the README's scripts.
+from x_display import (LAUNCH_BUTTON, ONLY_BUTTON, ROW_WIDTH, UPDATE_BUTTON,  # noqa: E402,F401
+                       WINDOW_HEIGHT, WINDOW_WIDTH)
 
 
 def _certificates():
@@ -95,8 +86,7 @@ class Route:
 class ReleaseServer:
     """A local HTTPS server answering for the release service and its file host."""
 
-    def __init__(self):
-        self.ca, cert, key = _certificates()
+    def __init__(self, tls=True):
         self.routes = {}
         self.requests = []  # (path, headers) in arrival order
         self.timeline = []  # (time.time(), "arrived" or "answered", path)
@@ -112,8 +102,18 @@ class ReleaseServer:
                 route = server.routes.get(self.path)
                 if route is None:
                     route = Route(b'{"message":"Not Found"}', 404)
-                time.sleep(route.delay)
+                if route.delay:
+                    time.sleep(route.delay)
+                    server.timeline.append((time.time(), "answered", self.path))
+                    try:
+                        self.answer(route)
+                    except (BrokenPipeError, ConnectionResetError):
+                        pass  # the client gave up waiting, as it was meant to
+                    return
                 server.timeline.append((time.time(), "answered", self.path))
+                self.answer(route)
+
+            def answer(self, route):
                 self.send_response(route.status)
                 if route.location:
                     self.send_header("Location", route.location)
@@ -138,9 +138,11 @@ class ReleaseServer:
 
         self.httpd = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
         self.httpd.daemon_threads = True
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(cert, key)
-        self.httpd.socket = context.wrap_socket(self.httpd.socket, server_side=True)
+        if tls:
+            self.ca, cert, key = _certificates()
+            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            context.load_cert_chain(cert, key)
+            self.httpd.socket = context.wrap_socket(self.httpd.socket, server_side=True)
         self.port = self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()

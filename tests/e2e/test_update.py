@@ -206,6 +206,13 @@ class UpdateRun(ServerTestCase):
         tmpdir.mkdir()
         self.check_full_update(TMPDIR=tmpdir)
 
+    def test_a_temporary_folder_with_wildcard_characters_in_its_path(self):
+        # PowerShell reads the unpack folder as a wildcard pattern; the launcher
+        # escapes it, and the stand-in fails on any unescaped wildcard.
+        tmpdir = self.sandbox.root / "Lan [IT] `x` temp"
+        tmpdir.mkdir()
+        self.check_full_update(TMPDIR=tmpdir)
+
     def test_the_previous_stage_folder_is_emptied_first(self):
         stale = self.tmpdir / "zelto_update_stage" / "extracted" / "old" / "zelto.exe"
         stale.parent.mkdir(parents=True)

@@ -1,7 +1,6 @@
 """The launcher's window end to end: the built launcher in a sandbox, on its
 own Xvfb display, with the local HTTPS release service offering a newer
-release. The buttons are pressed with xdotool, as a user would press them, at the
-centres e2e_support derives from the window's layout.
+release. The buttons are pressed with xdotool, as a user would press them.
 """
 
 import os
@@ -12,10 +11,9 @@ import subprocess
 import time
 import unittest
 
-from e2e_support import (LAUNCH_BUTTON, ONLY_BUTTON, PROGRAM_SCRIPT, ROW_WIDTH, UPDATE_BUTTON,
-                         WINDOW_HEIGHT, WINDOW_WIDTH, Sandbox, ServerTestCase, make_zip,
-                         release_json, sha256_hex)
-from x_display import Display, ask_window_to_close, capture_window
+from e2e_support import PROGRAM_SCRIPT, Sandbox, ServerTestCase, make_zip, release_json, sha256_hex
+from x_display import (LAUNCH_BUTTON, ONLY_BUTTON, ROW_WIDTH, UPDATE_BUTTON, WINDOW_HEIGHT, WINDOW_WIDTH,
+                       Display, ask_window_to_close, capture_window, click, wait_until, xdotool)
 
 # The progress bar's fill.
 BAR_FILL = re.compile(rb"(?:\xf7\x93\x1e)+")
@@ -52,15 +50,6 @@ def bar_width(picture):
             start = match.start() + (-match.start()) % 3  # whole pixels only
             widest = max(widest, (match.end() - start) // 3)
     return widest
-
-
-def wait_until(condition, timeout, step=0.05):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if condition():
-            return True
-        time.sleep(step)
-    return condition()
 
 
 @unittest.skipUnless(HAVE_TOOLS, "Xvfb and xdotool are needed for the window tests")
@@ -115,11 +104,7 @@ class WindowTest(ServerTestCase):
         return (self.box.root / "launcher.log").read_bytes().decode(errors="replace")
 
     def xdotool(self, *args, timeout=30):
-        run = subprocess.run(["xdotool", *map(str, args)], capture_output=True, timeout=timeout,
-                             env={**os.environ, "DISPLAY": self.display.name},
-                             stdin=subprocess.DEVNULL)
-        self.assertEqual(run.returncode, 0, (args, run.stderr))
-        return run.stdout.decode(errors="replace")
+        return xdotool({**os.environ, "DISPLAY": self.display.name}, *args, timeout=timeout)
 
     def wait_for_window(self, title):
         """The launcher's visible window; checks its title and the size the clicks rely on."""
@@ -136,12 +121,7 @@ class WindowTest(ServerTestCase):
         return window
 
     def click(self, window, point):
-        x, y = round(point[0]), round(point[1])
-        self.xdotool("mousemove", "--window", window, x, y)
-        time.sleep(0.3)  # the hover reaches the GUI in its own frame
-        self.xdotool("mousedown", "1")
-        time.sleep(0.1)
-        self.xdotool("mouseup", "1")
+        click({**os.environ, "DISPLAY": self.display.name}, window, point)
 
     def wait_for_exit(self, timeout=120):
         try:

@@ -1,8 +1,16 @@
-"""An Xvfb server of the test's own, a polite close request to a window, and
-a window's pixels as the X server shows them (with a PNG writer for them).
+"""An Xvfb server of the test's own, clicks and a polite close request to a
+window, where the window's buttons are, and a window's pixels as the X server
+shows them (with a PNG writer for them).
 
 Used by the window tests of both builds (the Linux launcher and, under Wine,
 the Windows one) and by the README's scripts when there is no display.
+
+Button centres follow from the window's layout: a 540 x 450 window (scale 1
+under Xvfb), a 22-point margin on every side, and a row of 42-point-high
+buttons at the bottom. With a program installed the row holds the launch
+button (0.44 of the row width less 14), 12 points of space and the update
+button filling the rest; with nothing installed the update button alone
+takes the whole row.
 """
 
 import ctypes
@@ -13,6 +21,16 @@ import struct
 import subprocess
 import time
 import zlib
+
+WINDOW_WIDTH, WINDOW_HEIGHT = 540, 450
+MARGIN, BUTTON_HEIGHT, BUTTON_GAP = 22, 42, 12
+ROW_WIDTH = WINDOW_WIDTH - 2 * MARGIN
+LAUNCH_WIDTH = max(160, 0.44 * (ROW_WIDTH - 14))
+BUTTON_Y = WINDOW_HEIGHT - MARGIN - BUTTON_HEIGHT / 2
+
+LAUNCH_BUTTON = (MARGIN + LAUNCH_WIDTH / 2, BUTTON_Y)
+UPDATE_BUTTON = ((MARGIN + LAUNCH_WIDTH + BUTTON_GAP + WINDOW_WIDTH - MARGIN) / 2, BUTTON_Y)
+ONLY_BUTTON = (WINDOW_WIDTH / 2, BUTTON_Y)
 
 
 class Display:
@@ -54,6 +72,61 @@ class Display:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+
+
+def xdotool(env, *args, timeout=30):
+    """Runs xdotool with `env` (which names the display); its output, or an error."""
+    run = subprocess.run(["xdotool", *map(str, args)], capture_output=True, timeout=timeout,
+                         env=env, stdin=subprocess.DEVNULL)
+    if run.returncode != 0:
+        raise AssertionError(f"xdotool {args} failed: {run.stderr!r}")
+    return run.stdout.decode(errors="replace")
+
+
+def find_window(env, name_pattern, timeout):
+    """The first visible window whose name matches, or None after `timeout`.
+    A search can fail when a window goes away while it runs (Wine makes and
+    drops helper windows while a program starts), so failures are retried."""
+    deadline = time.monotonic() + timeout
+    while True:
+        run = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name_pattern],
+                             capture_output=True, timeout=30, env=env, stdin=subprocess.DEVNULL)
+        if run.returncode == 0 and run.stdout.split():
+            return int(run.stdout.split()[0])
+        if time.monotonic() > deadline:
+            return None
+        time.sleep(0.2)
+
+
+def click(env, window, point, hold=0.1):
+    """A left click at `point` of the window, as a user's: the pointer rests
+    on the button first, so the hover reaches the GUI in a frame of its own.
+    The GUI sees a press only if a frame is drawn between the button going
+    down and up, so on a slow display the button is held for `hold` seconds."""
+    x, y = round(point[0]), round(point[1])
+    xdotool(env, "mousemove", "--window", window, x, y)
+    time.sleep(0.3 + hold)
+    xdotool(env, "mousedown", "1")
+    time.sleep(hold)
+    xdotool(env, "mouseup", "1")
+
+
+def tap(env, window, point):
+    """A press and release with no pause between them, as a touchpad tap
+    makes them: both may reach the window before its next frame."""
+    x, y = round(point[0]), round(point[1])
+    xdotool(env, "mousemove", "--window", window, x, y)
+    time.sleep(0.5)
+    xdotool(env, "mousedown", "1", "mouseup", "1")
+
+
+def wait_until(condition, timeout, step=0.05):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(step)
+    return condition()
 
 
 def ask_window_to_close(display, window):

@@ -5,7 +5,9 @@
 //                         its executable ("0.2.3" when that file is missing)
 //   fake-zelto ...        (anything else, as a started program) appends its
 //                         working folder and a line feed to "starts.txt"
-//                         beside its executable
+//                         beside its executable; then, if "keep-running.txt"
+//                         lies beside it, keeps running for ten minutes
+//                         (a program the user has open while it is updated)
 // Both exit with code 0.
 #include <cstdio>
 #include <cstring>
@@ -39,6 +41,13 @@ int main(int argc, char** argv) {
     const std::string line = helper::working_folder() + "\n";
     std::fwrite(line.data(), 1, line.size(), starts);
     std::fclose(starts);
+  }
+  if (helper::exists_beside_self("keep-running.txt")) {
+#ifdef _WIN32
+    Sleep(600 * 1000);
+#else
+    sleep(600);
+#endif
   }
   return 0;
 }

@@ -18,6 +18,12 @@ constexpr std::uint32_t kTimeoutCode = 1460;
 #else
 constexpr std::uint32_t kTimeoutCode = 110;
 #endif
+// And for an invalid argument: ERROR_INVALID_PARAMETER, EINVAL.
+#ifdef _WIN32
+constexpr std::uint32_t kInvalidArgumentCode = 87;
+#else
+constexpr std::uint32_t kInvalidArgumentCode = 22;
+#endif
 
 std::vector<std::string> zero_terminated(const std::string& bytes) {
   std::vector<std::string> parts;
@@ -90,6 +96,27 @@ TEST(RunTool, AMissingProgramIsAStartErrorWithTheSystemsFileNotFoundCode) {
     EXPECT_FALSE(run.error().message.empty());
     EXPECT_TRUE(text::ends_with(run.error().text(), "(os error 2)")) << run.error().text();
     EXPECT_EQ(run.error().text(), run.error().message + " (os error 2)");
+  }
+}
+
+TEST(RunTool, ANulInTheProgramNameOrAnArgumentIsAStartErrorAndNothingRuns) {
+  using namespace std::string_literals;
+  // Passed on, each would reach the child cut short at the NUL (arg-echo would
+  // run and echo the shortened texts).
+  const struct {
+    std::string program;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"arg-echo", {"-o", "C:\\Temp\\zelto-windows.zip\0.exe"s, "https://example/x"}},
+      {"arg-echo", {"\0"s}},
+      {"arg-echo", {"plain", "https://downloads.example/\0zelto.zip"s}},
+      {"arg-echo\0.exe"s, {"--version"}},
+  };
+  for (const auto& c : cases) {
+    const auto run = run_tool(c.program, c.args);
+    ASSERT_FALSE(run) << "the tool was started: " << run->std_out;
+    EXPECT_EQ(run.error().code, kInvalidArgumentCode) << run.error().text();
+    EXPECT_TRUE(text::contains(run.error().message, "NUL")) << run.error().text();
   }
 }
 

@@ -25,6 +25,12 @@ OsError os_error_from_code(std::uint32_t code) {
   return {code, std::move(message)};
 }
 
+OsError invalid_argument_error(const std::string& reason) {
+  OsError error = os_error_from_code(EINVAL);
+  error.message += ": " + reason;
+  return error;
+}
+
 OsError last_os_error() {
   return os_error_from_code(static_cast<std::uint32_t>(errno));
 }

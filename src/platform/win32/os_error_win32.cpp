@@ -24,6 +24,12 @@ OsError os_error_from_code(std::uint32_t code) {
   return {code, std::move(message)};
 }
 
+OsError invalid_argument_error(const std::string& reason) {
+  OsError error = os_error_from_code(ERROR_INVALID_PARAMETER);
+  error.message += ": " + reason;
+  return error;
+}
+
 OsError last_os_error() {
   return os_error_from_code(::GetLastError());
 }

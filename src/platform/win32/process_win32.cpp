@@ -211,6 +211,9 @@ Result<ToolOutput, OsError> run_tool(const std::string& program,
                                      const std::vector<std::string>& args,
                                      const RunOptions& options) {
   using R = Result<ToolOutput, OsError>;
+  if (!can_reach_tool(program, args)) {
+    return R::fail(invalid_argument_error("a NUL character in the program name or an argument"));
+  }
   const std::optional<std::string> found = find_program(program);
   if (!found) return R::fail(os_error_from_code(ERROR_FILE_NOT_FOUND));
   // The limit covers the whole run, the reading of the outputs included.

@@ -7,10 +7,10 @@ import shutil
 import subprocess
 import unittest
 
-from wine_support import WINE_TIMEOUT, WineTestCase, wait_for_wine_to_end, wine_env
-from x_display import Display, ask_window_to_close
-
-WINDOW_WIDTH, WINDOW_HEIGHT = 540, 450
+from wine_support import (WINE_TIMEOUT, WineTestCase, wait_for_wine_to_end, windows_path_of,
+                          wine_env)
+from x_display import (LAUNCH_BUTTON, WINDOW_HEIGHT, WINDOW_WIDTH, Display, ask_window_to_close,
+                       find_window, tap, wait_until)
 
 HAVE_TOOLS = shutil.which("Xvfb") and shutil.which("xdotool")
 
@@ -28,6 +28,13 @@ class WineWindowTest(WineTestCase):
         self.assertEqual(run.returncode, 0, (args, run.stderr))
         return run.stdout.decode(errors="replace")
 
+    def find_window(self, launcher):
+        window = find_window(wine_env(DISPLAY=self.display.name), "^Zelto Update$", WINE_TIMEOUT)
+        if window is None:
+            self.fail(f"no window appeared; launcher exit code {launcher.poll()}, "
+                      f"output:\n{self.box.output()}")
+        return window
+
     def test_preview_opens_the_update_window_which_closes_on_request(self):
         self.box.install_program()
         launcher = self.box.start_launcher("--preview", DISPLAY=self.display.name)
@@ -38,13 +45,7 @@ class WineWindowTest(WineTestCase):
             launcher.wait(timeout=60)
         self.addCleanup(stop)
 
-        try:
-            found = self.xdotool("search", "--sync", "--onlyvisible", "--name", "^Zelto Update$",
-                                 timeout=WINE_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            self.fail(f"no window appeared; launcher exit code {launcher.poll()}, "
-                      f"output:\n{self.box.output()}")
-        window = int(found.split()[0])
+        window = self.find_window(launcher)
         self.assertEqual(self.xdotool("getwindowname", window).strip(), "Zelto Update")
         self.assertIn(f"Geometry: {WINDOW_WIDTH}x{WINDOW_HEIGHT}",
                       self.xdotool("getwindowgeometry", window))
@@ -58,6 +59,22 @@ class WineWindowTest(WineTestCase):
         self.assertEqual(code, 0, self.box.output())
         wait_for_wine_to_end()
         self.assertEqual(self.box.starts(), [])  # the preview never starts the program
+
+
+    def test_a_tap_on_the_launch_button_starts_the_program(self):
+        """The window reads the mouse buttons once per frame; a press and its
+        release that reach it before the same frame must still count."""
+        self.box.install_program()
+        launcher = self.box.start_launcher("--preview", DISPLAY=self.display.name)
+        self.addCleanup(lambda: launcher.poll() is None and launcher.kill())
+        window = self.find_window(launcher)
+
+        tap(wine_env(DISPLAY=self.display.name), window, LAUNCH_BUTTON)
+        self.assertTrue(wait_until(lambda: launcher.poll() is not None, 30),
+                        "the tap was lost: the window is still open")
+        self.assertEqual(launcher.returncode, 0, self.box.output())
+        self.assertTrue(wait_until(lambda: self.box.starts(), 30))
+        self.assertEqual(self.box.starts(), [windows_path_of(self.box.app_dir)])
 
 
 if __name__ == "__main__":

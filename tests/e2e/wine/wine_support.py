@@ -1,4 +1,4 @@
-"""Shared pieces of the end-to-end tests of the Windows build under Wine.
+r"""Shared pieces of the end-to-end tests of the Windows build under Wine.
 
 The launcher runs in a Wine prefix of its own inside the build folder, made
 once by the first run and reused afterwards, so ~/.wine is never touched.
@@ -6,7 +6,22 @@ Wine keeps APPDATA and LOCALAPPDATA of its own user profile whatever the Unix
 environment says, so the configuration file lands in that profile; each test
 empties the profile's "Zelto" folders before and after it runs.
 
-Wine has no curl.exe: every release query fails as it does without a network.
+Tools. Wine ships a taskkill of its own, which the tests use, but no curl.exe
+and only placeholders for certutil and powershell. The Windows builds of the
+test stand-ins (tools/standins/win32, in the build folder's "standins") are
+put where Windows keeps the real tools, so the launcher finds them by its
+ordinary search: curl.exe and certutil.exe in C:\windows\system32, and
+powershell.exe in C:\windows\system32\WindowsPowerShell\v1.0, which only
+PATH names. They are copied into the prefix each time a test process first
+uses it, and WINEDLLOVERRIDES makes Wine run them instead of its own
+placeholders ("n,b": Wine's own where a stand-in is not built). The curl
+stand-in talks plain HTTP to the loopback service named by
+ZELTO_TEST_HTTP_SERVICE; where a test sets no service, it refuses to run, so
+the release query fails as it does without a network.
+
+Wine imports the Unix environment but takes TEMP and TMP from the registry
+(HKCU\Environment), as Windows does; `set_user_temp` changes them there for
+the processes started afterwards.
 
 WineSandbox is a throw-away folder (its path holds a blank) with the launcher
 and the stand-in program copied into its "app" folder. The stand-in answers
@@ -45,10 +60,20 @@ def config_bytes(version):
     return ('{\n  "installed_version": "%s"\n}' % version).encode()
 
 
+STANDINS_DIR = BUILD_DIR / "standins"
+# Where Windows keeps each tool, relative to C:\windows\system32.
+STANDIN_PLACES = {"curl.exe": ".", "certutil.exe": ".",
+                  "powershell.exe": "WindowsPowerShell/v1.0"}
+SERVICE_VARIABLE = "ZELTO_TEST_HTTP_SERVICE"
+
+
 def wine_env(**changes):
-    """The environment of every Wine command: the test prefix and no display."""
+    """The environment of every Wine command: the test prefix and no display.
+    A UTF-8 locale makes Wine read the Unix file names as UTF-8 on every
+    machine, so a folder named in Vietnamese keeps its letters."""
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    env.update(WINEPREFIX=str(PREFIX), WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    env.update(WINEPREFIX=str(PREFIX), WINEDEBUG="-all", LC_ALL="C.UTF-8",
+               WINEDLLOVERRIDES="mscoree,mshtml=;certutil.exe,powershell.exe=n,b")
     return with_changes(env, changes)
 
 
@@ -65,6 +90,20 @@ def wait_for_wine_to_end():
     wine_tool("wineserver", "-w")
 
 
+def keep_wine_running(**env_changes):
+    """Starts the prefix's server to stay up until stop_wine, so that a series
+    of runs pays Wine's start-up once. Wine's own background programs start
+    here too, from a first program that holds no pipe of ours: started later
+    by a captured run, they would keep its pipes open for good. With a
+    DISPLAY among `env_changes`, Wine's desktop starts on that display and
+    serves every window until stop_wine."""
+    stop_wine()  # a running server keeps its own persistence
+    for command in (["wineserver", "-p"], ["wine", "cmd", "/c", "exit"]):
+        subprocess.run(command, env=wine_env(**env_changes), stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=WINE_TIMEOUT, check=True, cwd=tempfile.gettempdir())
+
+
 def stop_wine():
     subprocess.run(["wineserver", "-k"], env=wine_env(), capture_output=True, timeout=60)
     wait_for_wine_to_end()
@@ -78,6 +117,27 @@ def windows_path(path):
     return wine_tool("winepath", "-w", str(path)).strip()
 
 
+def windows_path_of(path):
+    """The Windows form of a Unix path through Wine's Z: drive (the root),
+    without asking Wine."""
+    return "Z:" + str(path).replace("/", "\\")
+
+
+def set_user_temp(windows_folder):
+    """Makes `windows_folder` the user's TEMP and TMP for the Wine processes
+    started from now on; None restores the profile's own Temp folder."""
+    if windows_folder is None:
+        windows_folder = Profile.default_temp()
+    value = windows_folder.replace("\\", "\\\\").replace('"', '\\"')
+    script = ("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Environment]\r\n"
+              f'"TEMP"="{value}"\r\n"TMP"="{value}"\r\n')
+    with tempfile.TemporaryDirectory() as folder:
+        # regedit reads a file in UTF-16 whole, Vietnamese letters included.
+        path = Path(folder) / "temp.reg"
+        path.write_bytes(b"\xff\xfe" + script.encode("utf-16-le"))
+        wine_tool("wine", "regedit", "/S", windows_path_of(path))
+
+
 class Profile:
     """The prefix's per-user folders, learned from Wine itself once per process."""
 
@@ -86,12 +146,19 @@ class Profile:
     @classmethod
     def folders(cls):
         if cls._folders is None:
-            _make_prefix()
+            prepare_prefix()
             lines = wine_tool("wine", "cmd", "/c", "echo", "%APPDATA%", "&",
-                              "echo", "%LOCALAPPDATA%").splitlines()
-            appdata, localappdata = (line.strip() for line in lines[:2])
+                              "echo", "%LOCALAPPDATA%", "&", "echo", "%USERPROFILE%").splitlines()
+            appdata, localappdata, profile = (line.strip() for line in lines[:3])
             cls._folders = (unix_path(appdata), unix_path(localappdata))
+            cls._profile = profile
         return cls._folders
+
+    @classmethod
+    def default_temp(cls):
+        """The Temp folder Wine gives a new profile, in Windows form."""
+        cls.folders()
+        return cls._profile + "\\Temp"
 
     @classmethod
     def config_file(cls):
@@ -103,15 +170,28 @@ class Profile:
             shutil.rmtree(folder / "Zelto", ignore_errors=True)
 
 
-def _make_prefix():
-    """Creates the test prefix on first use; a lock keeps parallel test runs apart."""
+_prefix_ready = False
+
+
+def prepare_prefix():
+    """Creates the test prefix on first use and puts the built stand-ins in
+    place; a lock keeps parallel test runs apart."""
+    global _prefix_ready
+    if _prefix_ready:
+        return
     PREFIX.parent.mkdir(parents=True, exist_ok=True)
     with open(PREFIX.parent / "e2e-wineprefix.lock", "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
-        if (PREFIX / "system.reg").exists():
-            return
-        wine_tool("wineboot", "-i", timeout=600)
-        wait_for_wine_to_end()
+        if not (PREFIX / "system.reg").exists():
+            wine_tool("wineboot", "-i", timeout=600)
+            wait_for_wine_to_end()
+        system32 = PREFIX / "drive_c" / "windows" / "system32"
+        for name, place in STANDIN_PLACES.items():
+            built = STANDINS_DIR / name
+            if built.exists():
+                (system32 / place).mkdir(parents=True, exist_ok=True)
+                shutil.copyfile(built, system32 / place / name)
+    _prefix_ready = True
 
 
 @unittest.skipUnless(HAVE_WINE, "Wine is needed for the tests of the Windows build")
@@ -131,10 +211,10 @@ class WineTestCase(unittest.TestCase):
 
 
 class WineSandbox:
-    def __init__(self):
+    def __init__(self, app_name="app"):
         self.root = Path(tempfile.mkdtemp(prefix="zelto wine e2e "))
-        self.app_dir = self.root / "app"
-        self.app_dir.mkdir()
+        self.app_dir = self.root / app_name
+        self.app_dir.mkdir(parents=True)
         self.launcher = self.app_dir / "zelto-launcher.exe"
         shutil.copy2(LAUNCHER, self.launcher)
         self.program = self.app_dir / "zelto.exe"
@@ -145,9 +225,12 @@ class WineSandbox:
         if version_answer is not None:
             (self.app_dir / "version-answer.txt").write_text(version_answer)
 
+    def starts_log(self):
+        return self.app_dir / "starts.txt"
+
     def starts(self):
         """Working folders of every start of the stand-in, in order."""
-        log = self.app_dir / "starts.txt"
+        log = self.starts_log()
         return log.read_text(encoding="utf-8").splitlines() if log.exists() else []
 
     def start_launcher(self, *args, **env_changes):

@@ -1,0 +1,195 @@
+"""Whole updates by the real Windows launcher under Wine, started from its
+window with a click, as a user starts them: the release query and both
+downloads through the curl stand-in, the digest through the certutil
+stand-in, unpacking through the powershell stand-in, and Wine's own taskkill.
+Installed files are compared byte for byte.
+"""
+
+import unittest
+
+from wine_support import LAUNCHER, Profile, config_bytes, windows_path_of
+from wine_window_session import (DIGEST_LIST_NAME, FILES_URL, NEW_COMPANION, OLD_COMPANION,
+                                 PACKAGE_NAME, WineWindowSession, changed_paths, new_launcher,
+                                 new_program, old_program)
+from e2e_support import make_zip, sha256_hex  # noqa: E402 (found through wine_support)
+from x_display import ONLY_BUTTON, UPDATE_BUTTON, wait_until  # noqa: E402
+
+LATEST_URL = "https://api.github.com/repos/pellam27/Zelto-Releases/releases/latest"
+
+# A user profile named like this is ordinary for the launcher's users: a
+# blank, an apostrophe and Vietnamese letters in TEMP and the install folder.
+VIETNAMESE_PROFILE = "Nguyễn Văn Ánh's"
+
+
+def full_package():
+    """Program and companion two folders deep, the launcher one deep."""
+    return make_zip({
+        "zelto-0.2.4/README.txt": b"read me",
+        "zelto-0.2.4/zelto-launcher.exe": new_launcher(),
+        "zelto-0.2.4/bin/zelto-cli.exe": NEW_COMPANION,
+        "zelto-0.2.4/bin/zelto.exe": new_program(),
+    })
+
+
+def backup_file():
+    return Profile.folders()[0] / "Zelto" / "backup" / "zelto.prev.exe"
+
+
+class WineUpdateTest(WineWindowSession):
+    def update_from_window(self, box, title="Zelto Update", button=UPDATE_BUTTON):
+        window = self.open_window(box, title)
+        self.click_update(window, button)
+        self.wait_for_exit()
+
+    def assert_new_program_started(self, box):
+        """Started once, in its own folder, after the launcher recorded the version."""
+        self.assertEqual(Profile.config_file().read_bytes(), config_bytes("0.2.4"))
+        self.assertTrue(wait_until(lambda: box.starts(), 30), box.output())
+        self.assertEqual(box.starts(), [windows_path_of(box.app_dir)])
+
+    def assert_fully_updated(self, box):
+        self.assertEqual(box.program.read_bytes(), new_program())
+        self.assertEqual(box.companion.read_bytes(), NEW_COMPANION)
+        self.assertEqual(box.launcher.read_bytes(), new_launcher())
+        self.assertEqual(box.leftover.read_bytes(), LAUNCHER.read_bytes())
+        self.assertEqual(backup_file().read_bytes(), old_program())
+        self.assert_new_program_started(box)
+
+    def assert_failed_and_unchanged(self, box, window, before, last_request):
+        """The run has failed after `last_request`: the window stays open and
+        nothing installed has changed, then or after the window is closed."""
+        self.assertTrue(wait_until(lambda: last_request in self.asked(), 120), self.asked())
+        self.assertTrue(self.still_open_after(5), box.output())
+        self.assertEqual(changed_paths(before, box.installed()), [])
+        self.close_window(window)
+        self.wait_for_exit()
+        self.assertEqual(changed_paths(before, box.installed()), [])
+        self.assertEqual(box.starts(), [])
+
+    # -- installations ---------------------------------------------------------
+
+    def test_a_full_update_replaces_everything_and_the_old_launcher_goes_at_the_next_start(self):
+        box = self.sandbox()
+        box.install_old_program()
+        self.offer(full_package())
+
+        self.update_from_window(box)
+
+        self.assert_fully_updated(box)
+        self.assertEqual(self.asked(), [LATEST_URL, FILES_URL + PACKAGE_NAME,
+                                        FILES_URL + DIGEST_LIST_NAME])
+
+        # The next start: nothing newer, so the new program starts at once.
+        (box.app_dir / "version-answer.txt").write_text("0.2.4")
+        run = self.run_launcher(box)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertFalse(box.leftover.exists())
+        self.assertEqual(box.launcher.read_bytes(), new_launcher())
+        self.assertTrue(wait_until(lambda: len(box.starts()) == 2, 30), box.starts())
+
+    def test_blank_apostrophe_and_vietnamese_letters_in_temp_and_the_install_folder(self):
+        box = self.sandbox(app_name=f"{VIETNAMESE_PROFILE}/Zelto",
+                           temp_name=f"{VIETNAMESE_PROFILE}/AppData/Local/Temp")
+        box.install_old_program()
+        self.offer(full_package())
+
+        self.update_from_window(box)
+
+        self.assert_fully_updated(box)
+        # The package went through the stage folder in that TEMP.
+        self.assertEqual((box.stage_dir / PACKAGE_NAME).read_bytes(), full_package())
+        self.assertEqual((box.stage_dir / "extracted" / "zelto-0.2.4" / "bin" / "zelto.exe")
+                         .read_bytes(), new_program())
+
+    def test_brackets_in_temp_and_the_install_folder(self):
+        # PowerShell reads -DestinationPath as a wildcard pattern, where
+        # "[IT]" would stand for one letter; the launcher escapes the brackets
+        # (and the powershell stand-in fails on unescaped ones), while the
+        # package's -LiteralPath in the same TEMP goes unescaped.
+        box = self.sandbox(app_name="Lan [IT]/Zelto", temp_name="Lan [IT]/AppData/Local/Temp")
+        box.install_old_program()
+        self.offer(full_package())
+
+        self.update_from_window(box)
+
+        self.assert_fully_updated(box)
+        self.assertEqual((box.stage_dir / "extracted" / "zelto-0.2.4" / "bin" / "zelto.exe")
+                         .read_bytes(), new_program())
+
+    def test_a_running_program_is_stopped_and_replaced(self):
+        box = self.sandbox()
+        box.install_old_program()
+        running = self.start_program(box)
+        self.offer(full_package())
+
+        self.update_from_window(box)
+
+        self.assertIsNotNone(running.poll(), "the running program was not stopped")
+        self.assert_fully_updated(box)
+
+    def test_a_first_installation_puts_the_program_beside_the_launcher(self):
+        box = self.sandbox()
+        self.offer(make_zip({"Zelto/zelto.exe": new_program()}))
+
+        self.update_from_window(box, title="Cài đặt Zelto", button=ONLY_BUTTON)
+
+        self.assertEqual(box.program.read_bytes(), new_program())
+        self.assertFalse(backup_file().exists())
+        self.assertFalse(box.leftover.exists())
+        self.assertEqual(box.launcher.read_bytes(), LAUNCHER.read_bytes())
+        self.assert_new_program_started(box)
+
+    def test_an_exe_package_is_installed_as_the_program(self):
+        box = self.sandbox()
+        box.install_old_program()
+        self.offer(new_program(), package_name="zelto-0.2.4-x64.exe")
+
+        self.update_from_window(box)
+
+        self.assertEqual(box.program.read_bytes(), new_program())
+        self.assertEqual(backup_file().read_bytes(), old_program())
+        # An .exe package brings no companion and no launcher.
+        self.assertEqual(box.companion.read_bytes(), OLD_COMPANION)
+        self.assertEqual(box.launcher.read_bytes(), LAUNCHER.read_bytes())
+        self.assertFalse(box.leftover.exists())
+        self.assert_new_program_started(box)
+
+    # -- failures --------------------------------------------------------------
+
+    def test_a_package_that_cannot_be_verified_fails_and_changes_nothing(self):
+        cases = {
+            "digest mismatch": (dict(digest=sha256_hex(b"another package")),
+                                FILES_URL + DIGEST_LIST_NAME),
+            "no digest list": (dict(digest_list=False), FILES_URL + PACKAGE_NAME),
+        }
+        for name, (offer, last_request) in cases.items():
+            with self.subTest(name):
+                self.service.requests.clear()
+                box = self.sandbox()
+                box.install_old_program()
+                self.offer(full_package(), **offer)
+                window = self.open_window(box, "Zelto Update")
+                before = box.installed()
+
+                self.click_update(window, UPDATE_BUTTON)
+                self.assert_failed_and_unchanged(box, window, before, last_request)
+                # The package did arrive, and went no further than the stage folder.
+                self.assertEqual((box.stage_dir / PACKAGE_NAME).read_bytes(), full_package())
+                self.assertFalse((box.stage_dir / "extracted").exists())
+
+    def test_a_missing_package_fails_and_changes_nothing(self):
+        box = self.sandbox()
+        box.install_old_program()
+        self.offer(full_package(), package_status=404)
+        window = self.open_window(box, "Zelto Update")
+        before = box.installed()
+
+        self.click_update(window, UPDATE_BUTTON)
+        self.assert_failed_and_unchanged(box, window, before, FILES_URL + PACKAGE_NAME)
+        self.assertEqual(self.asked(), [LATEST_URL, FILES_URL + PACKAGE_NAME])
+        # curl --fail writes nothing for an error status.
+        self.assertFalse((box.stage_dir / PACKAGE_NAME).exists())
+
+
+if __name__ == "__main__":
+    unittest.main()

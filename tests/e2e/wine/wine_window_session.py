@@ -1,0 +1,232 @@
+"""The real Windows launcher's window under Wine, against a loopback release
+service, driven by clicks: the harness of the update tests.
+
+One session per test class: a Wine server kept running between the cases
+(with its desktop on the class's own Xvfb display, so Wine starts once), and a
+plain-HTTP release service on 127.0.0.1 that the curl stand-in reaches
+(wine_support explains where the stand-ins live). Each case gets an
+UpdateSandbox: its own install folder and its own TEMP, both named by the
+case, so a case can put a blank, an apostrophe or Vietnamese letters into
+either. A typical case:
+
+    box = self.sandbox(app_name="Nguyễn Văn Ánh's Zelto", temp_name="Temp [1]")
+    box.install_old_program()
+    self.offer(package_bytes)                    # v0.2.4 with its digest list
+    window = self.open_window(box, "Zelto Update")
+    self.click_update(window, UPDATE_BUTTON)
+    self.wait_for_exit()
+
+The service's requests carry the address the launcher asked for in the header
+X-Zelto-Test-Url.
+"""
+
+import shutil
+import subprocess
+import sys
+import unittest
+from pathlib import Path
+
+from wine_support import (HAVE_WINE, LAUNCHER, SERVICE_VARIABLE, STAND_IN, STANDINS_DIR,
+                          WINE_TIMEOUT, Profile, WineSandbox, keep_wine_running, prepare_prefix,
+                          set_user_temp, stop_wine, wine_env, windows_path_of)
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+from e2e_support import ReleaseServer, release_json, sha256_hex  # noqa: E402
+from x_display import (Display, ask_window_to_close, click, find_window, wait_until,  # noqa: E402
+                       xdotool)
+
+FILES_URL = "https://downloads.zelto.test/files/"
+PACKAGE_NAME = "Zelto-Windows-x64.zip"
+DIGEST_LIST_NAME = "SHA256SUMS"
+
+OLD_COMPANION = b"zelto-cli 0.2.3\r\n"
+NEW_COMPANION = b"zelto-cli 0.2.4\r\n"
+
+HAVE_TOOLS = HAVE_WINE and all(shutil.which(tool) for tool in ("Xvfb", "xdotool"))
+
+
+def marked(program_bytes, mark):
+    """A copy of a Windows program that still runs but differs in its bytes:
+    data after the last section is never loaded."""
+    return program_bytes + b"\0" * 16 + mark
+
+
+def old_program():
+    return STAND_IN.read_bytes()
+
+
+def new_program():
+    return marked(STAND_IN.read_bytes(), b"zelto 0.2.4")
+
+
+def new_launcher():
+    return marked(LAUNCHER.read_bytes(), b"zelto-launcher 0.2.4")
+
+
+def snapshot(*folders):
+    """Every file and folder under the folders, with the files' bytes."""
+    files = {}
+    for folder in folders:
+        if folder.exists():
+            for path in sorted(folder.rglob("*")):
+                files[str(path)] = path.read_bytes() if path.is_file() else "folder"
+    return files
+
+
+def changed_paths(before, after):
+    return sorted(path for path in before.keys() | after.keys()
+                  if before.get(path) != after.get(path))
+
+
+class UpdateSandbox(WineSandbox):
+    """A sandbox whose install folder and TEMP carry the given names."""
+
+    def __init__(self, app_name, temp_name):
+        super().__init__(app_name=app_name)
+        self.temp_dir = self.root / temp_name
+        self.temp_dir.mkdir(parents=True)
+        self.stage_dir = self.temp_dir / "zelto_update_stage"
+        self.companion = self.app_dir / "zelto-cli.exe"
+
+    def install_old_program(self):
+        self.install_program()
+        self.companion.write_bytes(OLD_COMPANION)
+
+    def installed(self):
+        """What the user has installed: the install folder and the launcher's data."""
+        appdata, localappdata = Profile.folders()
+        return snapshot(self.app_dir, appdata / "Zelto", localappdata / "Zelto")
+
+
+@unittest.skipUnless(HAVE_TOOLS, "Wine, Xvfb and xdotool are needed for the update window tests")
+@unittest.skipUnless((STANDINS_DIR / "curl.exe").exists(),
+                     "the Windows stand-ins are built with the tests of the Windows build")
+class WineWindowSession(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        prepare_prefix()
+        cls.service = ReleaseServer(tls=False)
+        cls.addClassCleanup(cls.service.close)
+        cls.display = Display()
+        cls.addClassCleanup(cls.display.close)
+        keep_wine_running(DISPLAY=cls.display.name)
+        cls.addClassCleanup(stop_wine)
+        Profile.folders()
+        cls.addClassCleanup(set_user_temp, None)
+
+    @classmethod
+    def env(cls, **changes):
+        return wine_env(DISPLAY=cls.display.name,
+                        **{SERVICE_VARIABLE: f"127.0.0.1:{cls.service.port}"}, **changes)
+
+    def setUp(self):
+        self.service.routes.clear()
+        self.service.requests.clear()
+        Profile.clear()
+        self.addCleanup(Profile.clear)
+
+    # -- the sandbox and the release ---------------------------------------
+
+    def sandbox(self, app_name="app", temp_name="Temp"):
+        box = UpdateSandbox(app_name, temp_name)
+        self.addCleanup(box.cleanup)
+        set_user_temp(windows_path_of(box.temp_dir))
+        return box
+
+    def offer(self, package, package_name=PACKAGE_NAME, digest_list=True, digest=None,
+              package_status=200):
+        """Offers v0.2.4 with one package and, unless told otherwise, a digest
+        list holding the package's own digest (or `digest`)."""
+        package_url = self.service.add_file(package_name, package, status=package_status)
+        assets = [(package_name, len(package), package_url)]
+        if digest_list:
+            sums = f"{digest or sha256_hex(package)}  {package_name}\n".encode()
+            assets.append((DIGEST_LIST_NAME, len(sums),
+                           self.service.add_file(DIGEST_LIST_NAME, sums)))
+        self.service.set_latest(release_json("v0.2.4", body="- Nhanh hơn", assets=assets))
+
+    def asked(self):
+        """The addresses the launcher asked for, in order."""
+        return [headers.get("X-Zelto-Test-Url") for _, headers in self.service.requests]
+
+    # -- the launcher --------------------------------------------------------
+
+    def open_window(self, box, title):
+        """Starts the launcher from outside its folder and returns its window,
+        checked for its title and for the size the clicks rely on."""
+        log = open(box.root / "launcher.log", "wb")
+        self.addCleanup(log.close)
+        self.launcher = subprocess.Popen(["wine", str(box.launcher)], cwd=box.root,
+                                         env=self.env(), stdin=subprocess.DEVNULL, stdout=log,
+                                         stderr=subprocess.STDOUT)
+
+        def stop(process=self.launcher):
+            if process.poll() is None:
+                process.kill()
+            process.wait(timeout=60)
+        self.addCleanup(stop)
+        self.box = box
+        window = find_window(self.env(), f"^{title}$", WINE_TIMEOUT)
+        if window is None:
+            self.fail(f"no window appeared; launcher exit code {self.launcher.poll()}, "
+                      f"output:\n{box.output()}")
+        self.assertEqual(self.xdotool("getwindowname", window).strip(), title)
+        self.assertIn("Geometry: 540x450", self.xdotool("getwindowgeometry", window))
+        return window
+
+    def xdotool(self, *args, timeout=30):
+        return xdotool(self.env(), *args, timeout=timeout)
+
+    def click(self, window, point, until=None):
+        """Clicks; with `until`, clicks again while the click has not shown
+        its effect, so that a click lost on the way through Xvfb and Wine
+        fails no test. A second click on a button that did take the first is
+        harmless: the buttons are disabled while an update runs."""
+        for _ in range(3):
+            click(self.env(), window, point, hold=0.4)
+            if until is None or wait_until(until, 10):
+                return
+        self.fail(f"the click at {point} showed no effect; output:\n{self.box.output()}")
+
+    def click_update(self, window, point):
+        """Clicks an update button and waits until the package is asked for."""
+        def asked_for_package():
+            return any(url and url.startswith(FILES_URL) for url in self.asked())
+        self.click(window, point, until=asked_for_package)
+
+    def close_window(self, window):
+        ask_window_to_close(self.display.name, window)
+
+    def wait_for_exit(self, timeout=WINE_TIMEOUT):
+        try:
+            code = self.launcher.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.fail(f"the launcher still runs after {timeout} s; output:\n{self.box.output()}")
+        self.assertEqual(code, 0, self.box.output())
+
+    def still_open_after(self, seconds):
+        return not wait_until(lambda: self.launcher.poll() is not None, seconds)
+
+    def run_launcher(self, box):
+        """Runs the launcher without a window to its end (the next start)."""
+        return subprocess.run(["wine", str(box.launcher)], cwd=box.root, env=self.env(),
+                              capture_output=True, timeout=WINE_TIMEOUT,
+                              stdin=subprocess.DEVNULL)
+
+    def start_program(self, box):
+        """Starts the installed program as the user would, and leaves it running."""
+        (box.app_dir / "keep-running.txt").write_bytes(b"")
+        program = subprocess.Popen(["wine", str(box.program)], cwd=box.app_dir, env=self.env(),
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+
+        def stop():
+            if program.poll() is None:
+                program.kill()
+            program.wait(timeout=60)
+        self.addCleanup(stop)
+        self.assertTrue(wait_until(lambda: len(box.starts()) == 1, WINE_TIMEOUT), box.starts())
+        # Only this instance keeps running; the new program will not.
+        (box.app_dir / "keep-running.txt").unlink()
+        box.starts_log().unlink()
+        return program
