@@ -232,16 +232,18 @@ Status<> run_window(const std::string& app_name, const WindowOptions& options,
       ImGui_ImplDX11_Init(session.renderer->device(), session.renderer->context());
   if (!session.win32_backend || !session.dx11_backend)
     return Status<>::fail("cannot set up Direct3D 11 drawing for the window");
-  if (!ImGui_ImplDX11_CreateDeviceObjects())
-    return Status<>::fail(
-        "cannot create the window's drawing resources (shader compiler d3dcompiler_47.dll)");
-  events.gui_ready = true;
 
   Win32Host host(*session.renderer);
   std::unique_ptr<ShellApp> app = create_app(host);
   if (!app) return Status<>::fail("the window's application could not be created");
+  // The application's fonts first: the device objects include the font
+  // texture, which would otherwise be rasterised once more for the
+  // toolkit's own font.
   app->set_scale(static_cast<float>(events.dpi) / win32::default_dpi);
-  refresh_fonts_texture();
+  if (!ImGui_ImplDX11_CreateDeviceObjects())
+    return Status<>::fail(
+        "cannot create the window's drawing resources (shader compiler d3dcompiler_47.dll)");
+  events.gui_ready = true;
   ShowWindow(window, SW_SHOWDEFAULT);
 
   bool quit = false;
