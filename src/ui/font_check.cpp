@@ -202,6 +202,15 @@ std::optional<stbtt_fontinfo> open_font(std::string_view data, int face) {
 
 }  // namespace
 
+std::optional<float> em_size_for_line_height(std::string_view bytes, int face, float pixel_height) {
+  const auto info = open_font(bytes, face);
+  if (!info) return std::nullopt;
+  const float scale = stbtt_ScaleForPixelHeight(&*info, pixel_height);
+  const float units_per_em = stbtt_ScaleForMappingEmToPixels(&*info, 1.0f);
+  if (!(scale > 0.0f) || !(units_per_em > 0.0f)) return std::nullopt;
+  return scale / units_per_em;
+}
+
 bool is_usable_font(std::string_view bytes, int face) {
   return open_font(bytes, face).has_value();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -18,5 +19,11 @@ bool is_usable_font(std::string_view bytes, int face = 0);
 // face is not usable.
 std::vector<char32_t> glyphs_in_font(std::string_view bytes, int face,
                                      const std::vector<char32_t>& wanted);
+
+// The em size, in pixels, of the face when its line (ascent to descent) is
+// `pixel_height` high; the toolkit sizes fonts by their line, so a fallback
+// given the main font's em size draws its letters as large as the main
+// font's. Absent when the face is not usable.
+std::optional<float> em_size_for_line_height(std::string_view bytes, int face, float pixel_height);
 
 }  // namespace zelto

@@ -127,6 +127,13 @@ void Fonts::build(float scale) {
   const ImVector<ImWchar> everywhere = ranges_of(needs_.everywhere);
   const ImVector<ImWchar> with_notes = ranges_of(needs_.everywhere, needs_.notes);
 
+  // Each font's em size for a line one pixel high.
+  const float main_em =
+      main_ ? em_size_for_line_height(main_->bytes, 0, 1.0f).value_or(0.0f) : 0.0f;
+  std::vector<float> fallback_em;
+  for (const FontFile& fallback : fallbacks_)
+    fallback_em.push_back(em_size_for_line_height(fallback.bytes, 0, 1.0f).value_or(0.0f));
+
   for (float points : font_sizes_pt) {
     const ImWchar* ranges = points == notes_font_pt ? with_notes.Data : everywhere.Data;
     ImFontConfig config;
@@ -142,11 +149,17 @@ void Fonts::build(float scale) {
       font = atlas->AddFontDefault(&config);
     }
     // The first font that has a character draws it; later ones are asked
-    // only for what the fonts before them lack.
+    // only for what the fonts before them lack, with letters as large as the
+    // main font's: the toolkit sizes each font by its line, and the lines of
+    // CJK fonts are much taller for the same letter size.
     config.MergeMode = true;
-    for (const FontFile& fallback : fallbacks_) {
-      atlas->AddFontFromMemoryTTF(font_data(fallback), static_cast<int>(fallback.bytes.size()),
-                                  config.SizePixels, &config, ranges);
+    const float em = main_ ? config.SizePixels * main_em : 0.0f;
+    for (std::size_t i = 0; i < fallbacks_.size(); ++i) {
+      const float size =
+          em > 0.0f && fallback_em[i] > 0.0f ? em / fallback_em[i] : config.SizePixels;
+      atlas->AddFontFromMemoryTTF(font_data(fallbacks_[i]),
+                                  static_cast<int>(fallbacks_[i].bytes.size()), size, &config,
+                                  ranges);
     }
     built_.emplace_back(points, font);
   }
