@@ -197,6 +197,11 @@ TEST(CreateApp, MovesTheStartupStateIn) {
   EXPECT_FALSE(app->error);
   EXPECT_EQ(app->progress, 0.0f);
   EXPECT_FALSE(app->busy);
+  // Nothing is rasterised before the shell gives the scale: the fonts are
+  // built once, at the size they are drawn.
+  EXPECT_FALSE(ImGui::GetIO().Fonts->IsBuilt());
+  app->set_scale(1.0f);
+  EXPECT_TRUE(ImGui::GetIO().Fonts->IsBuilt());
 }
 
 }  // namespace
