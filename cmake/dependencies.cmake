@@ -36,7 +36,9 @@ if(NOT ZELTO_FUZZ)
     ${ZELTO_IMGUI_DIR}/imgui_tables.cpp
     ${ZELTO_IMGUI_DIR}/imgui_widgets.cpp)
   target_include_directories(imgui SYSTEM PUBLIC "${ZELTO_IMGUI_DIR}" "${ZELTO_IMGUI_DIR}/backends")
-  target_compile_definitions(imgui PUBLIC IMGUI_DISABLE_DEMO_WINDOWS)
+  # 32-bit characters: release notes hold emoji and other characters beyond the
+  # first 65,536, which the fonts may well have.
+  target_compile_definitions(imgui PUBLIC IMGUI_DISABLE_DEMO_WINDOWS IMGUI_USE_WCHAR32)
   # Third-party code: its warnings are not ours to fix.
   if(NOT MSVC)
     target_compile_options(imgui PRIVATE -w)

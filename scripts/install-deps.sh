@@ -13,7 +13,7 @@ packages=(
   wine wine64 xvfb xauth xdotool
   libglfw3-dev libgl-dev libgtest-dev googletest
   nlohmann-json3-dev libstb-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-noto-cjk
   curl openssl zip python3 dpkg-dev
   hyperfine time
   libminizip-dev

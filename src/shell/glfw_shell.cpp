@@ -184,15 +184,18 @@ Status<> run_window(const std::string& app_name, const WindowOptions& options,
   install_input_callbacks(window);
   session.glfw_backend = ImGui_ImplGlfw_InitForOpenGL(window, true);
   session.opengl_backend = ImGui_ImplOpenGL3_Init(nullptr);
-  if (!session.glfw_backend || !session.opengl_backend || !ImGui_ImplOpenGL3_CreateDeviceObjects())
+  if (!session.glfw_backend || !session.opengl_backend)
     return Status<>::fail("cannot set up OpenGL drawing for the window");
 
   GlfwHost host;
   std::unique_ptr<ShellApp> app = create_app(host);
   if (!app) return Status<>::fail("the window's application could not be created");
+  // The application's fonts first: the device objects include the font
+  // texture, which would otherwise be rasterised once more for the
+  // toolkit's own font.
   app->set_scale(content_scale(window));
-  ImGui_ImplOpenGL3_DestroyFontsTexture();
-  ImGui_ImplOpenGL3_CreateFontsTexture();
+  if (!ImGui_ImplOpenGL3_CreateDeviceObjects())
+    return Status<>::fail("cannot set up OpenGL drawing for the window");
   glfwShowWindow(window);
 
   while (true) {

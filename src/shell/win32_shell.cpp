@@ -5,6 +5,7 @@
 #include <imgui_impl_win32.h>
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -40,6 +41,11 @@ struct WindowEvents {
   bool close_requested = false;
   std::optional<float> new_scale;
   std::optional<SIZE> new_client_size;
+  // While the user drags the border or the title bar, Windows runs its own
+  // message loop until the mouse is released and the frame loop below does
+  // not run; the procedure draws the frames itself through this.
+  std::function<void()> draw_while_moving;
+  bool moving = false;
 };
 
 // The GUI toolkit reads the mouse buttons once per frame, so a press and its
@@ -62,6 +68,11 @@ bool is_button_press(UINT message) {
   }
 }
 
+// Timer that keeps frames coming during a move or resize while the mouse
+// stands still (an update's progress goes on meanwhile).
+constexpr UINT_PTR size_move_timer = 1;
+constexpr UINT size_move_timer_ms = 16;
+
 LRESULT CALLBACK window_procedure(HWND window, UINT msg, WPARAM w_param, LPARAM l_param) {
   if (msg == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(l_param);
@@ -72,7 +83,8 @@ LRESULT CALLBACK window_procedure(HWND window, UINT msg, WPARAM w_param, LPARAM 
   if (!events) return DefWindowProcW(window, msg, w_param, l_param);
   if (events->gui_ready && ImGui_ImplWin32_WndProcHandler(window, msg, w_param, l_param))
     return TRUE;
-  events->pacing.input();
+  // Anything but the frame timer may change what the window shows.
+  if (msg != WM_TIMER || w_param != size_move_timer) events->pacing.input();
 
   switch (msg) {
     case WM_GETMINMAXINFO: {
@@ -86,6 +98,20 @@ LRESULT CALLBACK window_procedure(HWND window, UINT msg, WPARAM w_param, LPARAM 
     case WM_SIZE:
       if (w_param != SIZE_MINIMIZED)
         events->new_client_size = SIZE{LOWORD(l_param), HIWORD(l_param)};
+      if (events->moving && events->draw_while_moving) events->draw_while_moving();
+      return 0;
+    case WM_ENTERSIZEMOVE:
+      events->moving = true;
+      SetTimer(window, size_move_timer, size_move_timer_ms, nullptr);
+      return 0;
+    case WM_EXITSIZEMOVE:
+      events->moving = false;
+      KillTimer(window, size_move_timer);
+      return 0;
+    case WM_TIMER:
+      if (w_param == size_move_timer && events->moving && events->draw_while_moving &&
+          !events->pacing.wait_for_input())
+        events->draw_while_moving();
       return 0;
     case WM_DPICHANGED: {
       events->dpi = HIWORD(w_param);
@@ -252,17 +278,40 @@ Status<> run_window(const std::string& app_name, const WindowOptions& options,
       ImGui_ImplDX11_Init(session.renderer->device(), session.renderer->context());
   if (!session.win32_backend || !session.dx11_backend)
     return Status<>::fail("cannot set up Direct3D 11 drawing for the window");
-  if (!ImGui_ImplDX11_CreateDeviceObjects())
-    return Status<>::fail(
-        "cannot create the window's drawing resources (shader compiler d3dcompiler_47.dll)");
-  events.gui_ready = true;
 
   Win32Host host(*session.renderer);
   std::unique_ptr<ShellApp> app = create_app(host);
   if (!app) return Status<>::fail("the window's application could not be created");
+  // The application's fonts first: the device objects include the font
+  // texture, which would otherwise be rasterised once more for the
+  // toolkit's own font.
   app->set_scale(static_cast<float>(events.dpi) / win32::default_dpi);
-  refresh_fonts_texture();
+  if (!ImGui_ImplDX11_CreateDeviceObjects())
+    return Status<>::fail(
+        "cannot create the window's drawing resources (shader compiler d3dcompiler_47.dll)");
+  events.gui_ready = true;
   ShowWindow(window, SW_SHOWDEFAULT);
+
+  // Applies what the window procedure recorded, then draws one frame.
+  bool drawing = false;
+  auto next_frame = [&] {
+    if (drawing || host.close_requested) return;
+    drawing = true;
+    if (events.new_scale) {
+      app->set_scale(*events.new_scale);
+      events.new_scale.reset();
+      refresh_fonts_texture();
+    }
+    if (events.new_client_size) {
+      session.renderer->resize(static_cast<UINT>(events.new_client_size->cx),
+                               static_cast<UINT>(events.new_client_size->cy));
+      events.new_client_size.reset();
+    }
+    draw_frame(*session.renderer, *app, host);
+    events.pacing.frame_drawn(host.frame_requested);
+    drawing = false;
+  };
+  events.draw_while_moving = next_frame;
 
   bool quit = false;
   while (!quit) {
@@ -281,22 +330,12 @@ Status<> run_window(const std::string& app_name, const WindowOptions& options,
       pressed = is_button_press(msg.message);
     }
     if (quit || events.close_requested) break;
-    if (events.new_scale) {
-      app->set_scale(*events.new_scale);
-      events.new_scale.reset();
-      refresh_fonts_texture();
-    }
-    if (events.new_client_size) {
-      session.renderer->resize(static_cast<UINT>(events.new_client_size->cx),
-                               static_cast<UINT>(events.new_client_size->cy));
-      events.new_client_size.reset();
-    }
-    draw_frame(*session.renderer, *app, host);
-    events.pacing.frame_drawn(host.frame_requested);
+    next_frame();
     if (host.close_requested) break;
   }
 
   // The window goes away at once; the application may still finish work.
+  events.draw_while_moving = nullptr;
   ShowWindow(window, SW_HIDE);
   events.gui_ready = false;
   app->before_exit();

@@ -7,6 +7,7 @@
 #include "ui/launcher_app.hpp"
 #include "ui/png_image.hpp"
 #include "ui/theme.hpp"
+#include "ui/window_glyphs.hpp"
 
 namespace zelto {
 
@@ -22,7 +23,8 @@ WindowOptions window_options(bool installed_program_found) {
 }
 
 std::unique_ptr<ShellApp> create_app(GuiHost&, StartupState state) {
-  Fonts fonts = install_system_font();
+  // Rasterised once, by the shell's first set_scale, for what this window shows.
+  Fonts fonts = load_fonts(window_glyph_needs(state));
   apply_theme(1.0f);
   return std::make_unique<LauncherApp>(std::move(state), std::move(fonts));
 }

@@ -47,6 +47,9 @@ struct ButtonStyle {
     float width;  // pixels
   };
   std::optional<Border> border;
+  // Disabled, the toolkit dims the whole button; with this the fill stays
+  // exactly as given and only the label shows the disabled look.
+  bool keep_fill_when_disabled = false;
 };
 
 // One button of the row: a box of exactly `width` x `height` pixels, filled,
@@ -54,21 +57,25 @@ struct ButtonStyle {
 bool row_button(const char* label, const ButtonStyle& look, ImVec2 size, bool enabled,
                 const char* hover_text, std::optional<ItemRect>& rect) {
   ImGui::PushFont(look.font);
+  ImGui::BeginDisabled(!enabled);
+  ImVec4 fill = look.fill;
+  // The toolkit multiplies every colour's alpha by the dimmed style alpha;
+  // dividing first leaves the fill opaque (the result is clamped to 1).
+  if (!enabled && look.keep_fill_when_disabled) fill.w /= ImGui::GetStyle().Alpha;
   ImGui::PushStyleColor(ImGuiCol_Text, look.text);
-  ImGui::PushStyleColor(ImGuiCol_Button, look.fill);
-  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, shade(look.fill, 0.06f));
-  ImGui::PushStyleColor(ImGuiCol_ButtonActive, shade(look.fill, -0.06f));
+  ImGui::PushStyleColor(ImGuiCol_Button, fill);
+  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, shade(fill, 0.06f));
+  ImGui::PushStyleColor(ImGuiCol_ButtonActive, shade(fill, -0.06f));
   if (look.border) {
     ImGui::PushStyleColor(ImGuiCol_Border, look.border->color);
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, look.border->width);
   }
-  ImGui::BeginDisabled(!enabled);
   const bool clicked = ImGui::Button(label, size);
+  ImGui::PopStyleColor(look.border ? 5 : 4);
+  if (look.border) ImGui::PopStyleVar();
   ImGui::EndDisabled();
   rect = last_item_rect();
   if (enabled && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", hover_text);
-  ImGui::PopStyleColor(look.border ? 5 : 4);
-  if (look.border) ImGui::PopStyleVar();
   ImGui::PopFont();
   return clicked && enabled;
 }
@@ -121,10 +128,13 @@ void draw_header(const LauncherApp& app, float scale) {
     centred_label(new_font, rgb(247, 165, 55), *header.new_version, false);
   }
   ImGui::EndGroup();
-  ImGui::SetCursorPosY(std::max(ImGui::GetCursorPosY(), top + header_height + style.ItemSpacing.y));
+  // The row ends below the taller of logo and column. The toolkit would
+  // measure the column from where centring moved it down, so the line below
+  // is placed here, with the toolkit's usual gap.
+  ImGui::SetCursorPosY(top + header_height + style.ItemSpacing.y);
 }
 
-void draw_status(const LauncherApp& app, StatusBlock block, float scale) {
+void draw_status(const LauncherApp& app, StatusBlock block, float scale, ScreenItems& items) {
   const Fonts& fonts = app.fonts();
   if (block == StatusBlock::progress) {
     ImGui::PushFont(fonts.get(13.0f));
@@ -135,7 +145,10 @@ void draw_status(const LauncherApp& app, StatusBlock block, float scale) {
     space_y(4.0f * scale);
     ImGui::PushStyleColor(ImGuiCol_PlotHistogram, rgb(247, 147, 30));
     ImGui::PushStyleColor(ImGuiCol_FrameBg, colors::deepest_background);
-    ImGui::ProgressBar(std::clamp(app.progress, 0.0f, 1.0f), ImVec2(-1.0f, 8.0f * scale), "");
+    // The full width: a negative width would leave that many pixels free.
+    ImGui::ProgressBar(std::clamp(app.progress, 0.0f, 1.0f),
+                       ImVec2(ImGui::GetContentRegionAvail().x, 8.0f * scale), "");
+    items.progress_bar = last_item_rect();
     ImGui::PopStyleColor(2);
     space_y(10.0f * scale);
   } else if (block == StatusBlock::error) {
@@ -179,8 +192,8 @@ void draw_buttons(const LauncherApp& app, float scale, ScreenItems& items) {
                    "Mở Zelto phiên bản hiện tại ngay", items.launch_button);
     ImGui::SameLine(0.0f, 12.0f * scale);
   }
-  const ButtonStyle look{fonts.get(15.5f), rgb(18, 18, 20), to_color(row.update_fill),
-                         std::nullopt};
+  const ButtonStyle look{fonts.get(15.5f), rgb(18, 18, 20), to_color(row.update_fill), std::nullopt,
+                         true};
   const std::string label = row.update_label + "##update";
   items.update_clicked =
       row_button(label.c_str(), look, ImVec2(update_width * scale, height), row.update_enabled,
@@ -230,7 +243,7 @@ ScreenItems draw_update_screen(const LauncherApp& app) {
   items.notes_frame = last_item_rect();
 
   space_y(12.0f * scale);
-  draw_status(app, block, scale);
+  draw_status(app, block, scale, items);
   draw_buttons(app, scale, items);
 
   ImGui::End();

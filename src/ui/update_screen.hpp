@@ -15,13 +15,14 @@ struct ItemRect {
 };
 
 // What one drawn frame of the screen reports back: the clicks, and where the
-// buttons and the notes frame were placed (in pixels).
+// buttons, the notes frame and the progress bar were placed (in pixels).
 struct ScreenItems {
   bool launch_clicked = false;
   bool update_clicked = false;
   std::optional<ItemRect> launch_button;
   std::optional<ItemRect> update_button;
   std::optional<ItemRect> notes_frame;
+  std::optional<ItemRect> progress_bar;
 };
 
 // Draws the whole screen for the application's current fields into a window

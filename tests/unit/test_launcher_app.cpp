@@ -373,6 +373,74 @@ TEST_F(LauncherWindow, ButtonsDrawTheirFillsBordersAndLabels) {
   }
 }
 
+// The notes frame starts 16 points (and the toolkit's gap of 4) below the
+// header row, which is as tall as the logo, or as the text column without it.
+TEST_F(LauncherWindow, NotesFrameStartsRightBelowTheHeader) {
+  struct Case {
+    bool logo;
+    float scale;
+    float top;
+  };
+  for (const Case& c : {Case{true, 1.0f, 22.0f + 54.0f + 4.0f + 16.0f},
+                        Case{true, 2.0f, 2.0f * (22.0f + 54.0f + 4.0f + 16.0f)},
+                        Case{false, 1.0f, 22.0f + (20.0f + 4.0f + 4.0f + 14.0f) + 4.0f + 16.0f}}) {
+    SCOPED_TRACE(::testing::Message() << "logo " << c.logo << ", scale " << c.scale);
+    gui_.host.refuse_textures = !c.logo;
+    LauncherApp& app = make_app(installed_with_release());
+    ImGui::GetIO().DisplaySize = ImVec2(540.0f * c.scale, 450.0f * c.scale);
+    app.set_scale(c.scale);
+    gui_.frame(app);
+    ASSERT_EQ(app.logo.has_value(), c.logo);
+    ASSERT_TRUE(app.last_screen().notes_frame);
+    EXPECT_FLOAT_EQ(app.last_screen().notes_frame->min.y, c.top);
+  }
+}
+
+TEST_F(LauncherWindow, ProgressBarTakesTheFullWidth) {
+  LauncherApp& app = make_app(installed_with_release());
+  EXPECT_FALSE(app.last_screen().progress_bar);
+  click_update();
+  gui_.frame(app);
+  const auto bar = app.last_screen().progress_bar;
+  ASSERT_TRUE(bar);
+  EXPECT_FLOAT_EQ(bar->min.x, 22.0f);
+  EXPECT_FLOAT_EQ(bar->max.x, 540.0f - 22.0f);
+  EXPECT_FLOAT_EQ(bar->max.y - bar->min.y, 8.0f);
+}
+
+// Disabled, the update button keeps its fill exactly, opaque; the disabled
+// look shows in its label, drawn at the toolkit's disabled alpha. The launch
+// button is dimmed as a whole.
+TEST_F(LauncherWindow, DisabledUpdateButtonKeepsItsExactFill) {
+  LauncherApp& app = make_app(installed_with_release());
+  app.busy = true;
+  gui_.frame(app);
+  const ScreenItems items = app.last_screen();
+  ASSERT_TRUE(items.update_button && items.launch_button);
+  const int dimmed = static_cast<int>(ImGui::GetStyle().DisabledAlpha * 255.0f + 0.5f);
+  std::set<ImU32> update_alphas_of_fill, update_alphas_of_label, launch_alphas_of_fill;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int i = 0; i < data->CmdListsCount; ++i) {
+    for (const ImDrawVert& v : data->CmdLists[i]->VtxBuffer) {
+      const ImU32 colour = v.col & ~IM_COL32_A_MASK;
+      const ImU32 alpha = v.col >> IM_COL32_A_SHIFT;
+      if (alpha == 0) continue;  // the outer edge of anti-aliased shapes
+      auto inside = [&](const ItemRect& r) {
+        return v.pos.x >= r.min.x && v.pos.x <= r.max.x && v.pos.y >= r.min.y && v.pos.y <= r.max.y;
+      };
+      if (inside(*items.update_button) && colour == opaque(120, 85, 45))
+        update_alphas_of_fill.insert(alpha);
+      if (inside(*items.update_button) && colour == opaque(18, 18, 20))
+        update_alphas_of_label.insert(alpha);
+      if (inside(*items.launch_button) && colour == opaque(48, 50, 58))
+        launch_alphas_of_fill.insert(alpha);
+    }
+  }
+  EXPECT_EQ(update_alphas_of_fill, (std::set<ImU32>{255}));
+  EXPECT_EQ(update_alphas_of_label, (std::set<ImU32>{static_cast<ImU32>(dimmed)}));
+  EXPECT_EQ(launch_alphas_of_fill, (std::set<ImU32>{static_cast<ImU32>(dimmed)}));
+}
+
 TEST_F(LauncherWindow, ScaleMultipliesEverySize) {
   LauncherApp& app = make_app(installed_with_release());
   ImGui::GetIO().DisplaySize = ImVec2(1080.0f, 900.0f);

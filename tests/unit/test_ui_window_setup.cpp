@@ -8,6 +8,7 @@
 #include "startup/window_setup.hpp"
 #include "support/headless_gui.hpp"
 #include "support/test_env.hpp"
+#include "support/test_fonts.hpp"
 #include "ui/fonts.hpp"
 #include "ui/launcher_app.hpp"
 #include "ui/png_image.hpp"
@@ -74,51 +75,57 @@ TEST(SystemFont, CandidatesComeFromWindir) {
             platform::join_path(platform::join_path("C:\\Windows", "Fonts"), "segoeui.ttf"));
 }
 
-TEST(SystemFont, FirstNonEmptyReadableFileWins) {
+TEST(SystemFont, FirstUsableFontWins) {
+  const auto dejavu = testing::read_test_font(testing::dejavu_sans);
+  if (!dejavu) GTEST_SKIP() << "DejaVu Sans is not installed";
   TempFolder dir("ui-fonts");
   const std::string missing = platform::join_path(dir.path(), "segoeui.ttf");
   const std::string empty = dir.write("tahoma.ttf", "");
-  const std::string arial = dir.write("arial.ttf", "arial bytes");
-  const std::string other = dir.write("other.ttf", "other bytes");
+  const std::string text = dir.write("text.ttf", "not a font at all\n");
+  const std::string arial = dir.write("arial.ttf", *dejavu);
+  const std::string other = dir.write("other.ttf", *dejavu);
 
-  auto chosen = first_readable_font({missing, empty, arial, other});
+  auto chosen = first_usable_font({missing, empty, text, arial, other});
   ASSERT_TRUE(chosen);
   EXPECT_EQ(chosen->path, arial);
-  EXPECT_EQ(chosen->bytes, "arial bytes");
+  EXPECT_EQ(chosen->bytes, *dejavu);
 
-  chosen = first_readable_font({other, arial});
+  chosen = first_usable_font({other, arial});
   ASSERT_TRUE(chosen);
   EXPECT_EQ(chosen->path, other);
 
-  EXPECT_FALSE(first_readable_font({missing, empty}));
+  EXPECT_FALSE(first_usable_font({missing, empty, text}));
 }
 
 TEST(SystemFont, SegoeUiIsPreferredInTheWindowsFolder) {
+  const auto dejavu = testing::read_test_font(testing::dejavu_sans);
+  if (!dejavu) GTEST_SKIP() << "DejaVu Sans is not installed";
   TempFolder windir("ui-windir");
   ASSERT_TRUE(platform::create_directories(platform::join_path(windir.path(), "Fonts")));
   const std::string fonts = platform::join_path(windir.path(), "Fonts");
+  // The same font three times, told apart by one trailing byte each.
   for (const char* name : {"segoeui.ttf", "tahoma.ttf", "arial.ttf"}) {
-    (void)platform::write_file_atomic(platform::join_path(fonts, name), name);
+    (void)platform::write_file_atomic(platform::join_path(fonts, name), *dejavu + name[0]);
   }
-  auto chosen = first_readable_font(system_font_candidates(windir.path()));
+  auto chosen = first_usable_font(system_font_candidates(windir.path()));
   ASSERT_TRUE(chosen);
-  EXPECT_EQ(chosen->bytes, "segoeui.ttf");
+  EXPECT_EQ(chosen->bytes.back(), 's');
 
   (void)platform::write_file_atomic(platform::join_path(fonts, "segoeui.ttf"), "");
-  chosen = first_readable_font(system_font_candidates(windir.path()));
+  chosen = first_usable_font(system_font_candidates(windir.path()));
   ASSERT_TRUE(chosen);
-  EXPECT_EQ(chosen->bytes, "tahoma.ttf");
+  EXPECT_EQ(chosen->bytes.back(), 't');
 }
 
 // A real TrueType file, when the machine has one, is rasterised at every
 // size with the Vietnamese letters and the symbols the screen writes.
 TEST(SystemFont, BuildsEverySizeAtTheScale) {
   std::optional<FontFile> file;
-  for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                           "C:\\windows\\Fonts\\tahoma.ttf", "C:\\windows\\Fonts\\arial.ttf"}) {
-    file = first_readable_font({path});
+  for (const std::string& path : testing::test_font_paths(testing::dejavu_sans)) {
+    file = first_usable_font({path});
     if (file) break;
   }
+  if (!file) file = first_usable_font({"C:\\windows\\Fonts\\tahoma.ttf"});
   if (!file) GTEST_SKIP() << "no TrueType font on this machine";
 
   HeadlessGui gui;
@@ -190,6 +197,11 @@ TEST(CreateApp, MovesTheStartupStateIn) {
   EXPECT_FALSE(app->error);
   EXPECT_EQ(app->progress, 0.0f);
   EXPECT_FALSE(app->busy);
+  // Nothing is rasterised before the shell gives the scale: the fonts are
+  // built once, at the size they are drawn.
+  EXPECT_FALSE(ImGui::GetIO().Fonts->IsBuilt());
+  app->set_scale(1.0f);
+  EXPECT_TRUE(ImGui::GetIO().Fonts->IsBuilt());
 }
 
 }  // namespace

@@ -30,6 +30,20 @@ GitHubRelease offered_release() {
   return release;
 }
 
+// Notes as people write them in many languages: every character here is in
+// DejaVu Sans or Noto Sans CJK, so none may show as U+FFFD.
+GitHubRelease release_in_many_scripts() {
+  GitHubRelease release = offered_release();
+  release.body =
+      "- Tiếng Việt: sửa lỗi đồng bộ, nhanh hơn gấp đôi\n"
+      "- Symbols: 5 € ✓ ← → ≤ ≥ ∞ ™ ★ ⇒ ❤\n"
+      "- Ελληνικά: Γρηγορότερη εκκίνηση\n"
+      "- Русский: Быстрее запуск, меньше памяти\n"
+      "- Polski: Zażółć gęślą jaźń; ő š ž ğ ş İ\n"
+      "- 中文：启动更快  日本語：起動が速く  한국어: 더 빠른 시작";
+  return release;
+}
+
 StartupState installed(std::optional<GitHubRelease> release) {
   return StartupState{"0.2.3", std::string(program_path), std::move(release), false};
 }
@@ -37,7 +51,7 @@ StartupState installed(std::optional<GitHubRelease> release) {
 }  // namespace
 
 std::vector<std::string> state_names() {
-  return {"update-offered", "first-install", "updating", "failed", "offline", "preview"};
+  return {"update-offered", "first-install", "updating", "failed", "offline", "preview", "scripts"};
 }
 
 std::optional<ScreenState> screen_state(std::string_view name) {
@@ -60,6 +74,8 @@ std::optional<ScreenState> screen_state(std::string_view name) {
     state.startup = installed(std::nullopt);
   } else if (name == "preview") {
     state.startup = StartupState{"0.2.3", std::string(program_path), sample_release("0.2.3"), true};
+  } else if (name == "scripts") {
+    state.startup = installed(release_in_many_scripts());
   } else {
     return std::nullopt;
   }

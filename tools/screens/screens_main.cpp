@@ -2,7 +2,8 @@
 //
 // Opens the launcher's real window in one state, lets it draw a few frames
 // (the first frame uploads the logo, the next ones settle the layout), saves
-// the last frame as a PNG and closes.
+// the last frame as a PNG and closes. Prints "first frame" once the first
+// frame is drawn, for timing the start.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -29,6 +30,13 @@ class ScreenshotApp final : public ShellApp {
   void set_scale(float scale) override { app_->set_scale(scale); }
   void run_frame(GuiHost& host) override {
     app_->run_frame(host);
+    if (frames_ == 0) {
+      // For timing the start: the first frame is drawn once this returns.
+      host.capture_frame([](RgbaImage) {
+        std::printf("first frame\n");
+        std::fflush(stdout);
+      });
+    }
     if (++frames_ < frames_before_capture) {
       host.request_frame();
     } else if (frames_ == frames_before_capture) {

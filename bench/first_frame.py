@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""Time from process start to the first drawn frame of the update window.
+
+Runs the screenshot tool (the real window shell, fonts and screen) in one
+state, on its own Xvfb display, and times from just before the process is
+started until it reports its first frame. The fonts are those the window
+really needs: DejaVu Sans stands in for Segoe UI and Noto Sans CJK for
+Microsoft YaHei, as in scripts/screenshots.sh.
+
+    bench/first_frame.py BUILD_DIR [STATE ...]         Linux build
+    bench/first_frame.py --wine BUILD_DIR [STATE ...]  Windows build under Wine
+
+Prints the median and the range of RUNS (default 7) starts per state, after
+one start that warms the file cache (and, under Wine, a Wine server kept
+running, as on a desktop where Wine is already up).
+Not a test: run it by hand, on an otherwise idle machine.
+"""
+
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+RUNS = int(os.environ.get("RUNS", "7"))
+DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+NOTO_CJK = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"
+
+
+def start_display():
+    display = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    number = display.stdout.readline().decode().strip()
+    return display, f":{number}"
+
+
+def time_one(command, env):
+    start = time.monotonic()
+    process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                               stdin=subprocess.DEVNULL)
+    elapsed = None
+    for line in process.stdout:
+        if line.strip() == b"first frame":
+            elapsed = time.monotonic() - start
+            break
+    process.wait(timeout=120)
+    if elapsed is None:
+        raise SystemExit(f"no first frame from {command}")
+    return elapsed * 1000.0
+
+
+def main():
+    args = sys.argv[1:]
+    wine = bool(args) and args[0] == "--wine"
+    if wine:
+        args = args[1:]
+    if not args:
+        raise SystemExit(__doc__)
+    build = Path(args[0]).resolve()
+    states = args[1:] or ["update-offered", "scripts"]
+
+    work = Path(tempfile.mkdtemp(prefix="zelto-first-frame-"))
+    display, name = start_display()
+    server = None
+    env = {**os.environ, "DISPLAY": name, "ASAN_OPTIONS": "detect_leaks=0"}
+    try:
+        if wine:
+            prefix = build / "bench-wineprefix"
+            env.update(WINEPREFIX=str(prefix), WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+            if not (prefix / "drive_c/windows/Fonts").is_dir():
+                subprocess.run(["wineboot", "--init"], env=env, check=True, capture_output=True)
+                subprocess.run(["wineserver", "-w"], env=env, check=True)
+            fonts = prefix / "drive_c/windows/Fonts"
+            server = subprocess.Popen(["wineserver", "-f", "-p"], env=env)
+        else:
+            fonts = work / "windir/Fonts"
+            fonts.mkdir(parents=True)
+            env["WINDIR"] = str(work / "windir")
+        shutil.copy(DEJAVU, fonts / "segoeui.ttf")
+        shutil.copy(NOTO_CJK, fonts / "msyh.ttc")
+
+        for state in states:
+            if wine:
+                command = ["wine", str(build / "tools/screens/zelto-screens.exe"), state,
+                           "Z:" + str(work / f"{state}.png").replace("/", "\\")]
+            else:
+                command = [str(build / "tools/screens/zelto-screens"), state, str(work / f"{state}.png")]
+            time_one(command, env)
+            times = [time_one(command, env) for _ in range(RUNS)]
+            print(f"{state:16} median {statistics.median(times):7.1f} ms"
+                  f"  (min {min(times):.1f}, max {max(times):.1f}, {RUNS} runs)", flush=True)
+    finally:
+        if server:
+            subprocess.run(["wineserver", "-k"], env=env)
+            server.wait()
+        display.terminate()
+        display.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Fonts of the build machine used as test data: Debian's DejaVu Sans and Noto
+// Sans CJK, read natively or, under Wine, through its drive of the host's
+// root folder.
+namespace zelto::testing {
+
+inline constexpr const char* dejavu_sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+inline constexpr const char* noto_sans_cjk =
+    "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+
+// Where the host's file `posix_path` can be opened from this process.
+std::vector<std::string> test_font_paths(const std::string& posix_path);
+
+// The file's bytes, absent when the host lacks it.
+std::optional<std::string> read_test_font(const std::string& posix_path);
+
+}  // namespace zelto::testing
