@@ -36,7 +36,11 @@ add_library(imgui STATIC
   ${ZELTO_IMGUI_DIR}/imgui_tables.cpp
   ${ZELTO_IMGUI_DIR}/imgui_widgets.cpp)
 target_include_directories(imgui SYSTEM PUBLIC "${ZELTO_IMGUI_DIR}" "${ZELTO_IMGUI_DIR}/backends")
-target_compile_definitions(imgui PUBLIC IMGUI_DISABLE_DEMO_WINDOWS)
+# 32-bit draw indices: a draw list may then hold more than 65,536 vertices
+# (both renderer backends read the index size from ImDrawIdx). The definition
+# is public, so every file that includes imgui.h sees the same type; it names
+# ImU32 rather than "unsigned int" so no build tool has to quote a blank.
+target_compile_definitions(imgui PUBLIC IMGUI_DISABLE_DEMO_WINDOWS ImDrawIdx=ImU32)
 # Third-party code: its warnings are not ours to fix.
 if(NOT MSVC)
   target_compile_options(imgui PRIVATE -w)
