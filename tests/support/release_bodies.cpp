@@ -51,11 +51,11 @@ std::string long_release_body(std::size_t characters) {
   for (int line = 0;; ++line) {
     std::string text;
     if (line % 40 == 0) {
-      text = "### Bản phát hành " + std::to_string(line / 40) + "\n\n";
+      text.append("### Bản phát hành ").append(std::to_string(line / 40)).append("\n\n");
     } else if (line % 97 == 50) {
-      text = "### Downloads\n- zelto-windows-x64.zip\n- SHA256SUMS.txt\n\n";
+      text.append("### Downloads\n- zelto-windows-x64.zip\n- SHA256SUMS.txt\n\n");
     } else {
-      text = random.next(2) == 0 ? "- " : "* ";
+      text.append(random.next(2) == 0 ? "- " : "* ");
       const std::uint32_t length = 6 + random.next(22);
       for (std::uint32_t w = 0; w < length; ++w) {
         if (w > 0) text += ' ';
