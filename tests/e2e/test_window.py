@@ -15,9 +15,12 @@ import shutil
 import subprocess
 import time
 import unittest
+from pathlib import Path
 
-from e2e_support import PROGRAM_SCRIPT, Sandbox, ServerTestCase, make_zip, release_json, sha256_hex
-from x_display import Display, ask_window_to_close
+from e2e_support import (PROGRAM_SCRIPT, Sandbox, ServerTestCase, long_release_body, make_zip,
+                         release_json, sha256_hex, single_paragraph)
+from notes_pixels import AREA_BOTTOM, AREA_TOP, bands_without_text, scroll_grab
+from x_display import Display, ask_window_to_close, take_screenshot
 
 WINDOW_WIDTH, WINDOW_HEIGHT = 540, 450
 MARGIN, BUTTON_HEIGHT, BUTTON_GAP = 22, 42, 12
@@ -36,6 +39,9 @@ OLD_COMPANION = b"zelto-cli 0.2.3"
 NEW_COMPANION = b"zelto-cli 0.2.4"
 
 HAVE_TOOLS = shutil.which("Xvfb") and shutil.which("xdotool")
+
+# Where a screenshot that failed a check is kept for looking at.
+FAILED_SHOTS = Path(os.environ.get("ZELTO_BUILD_DIR", ".")) / "e2e-screenshots"
 
 
 def config_bytes(version):
@@ -78,12 +84,12 @@ class WindowTest(ServerTestCase):
         return PROGRAM_SCRIPT.format(answer="printf '%s\\n' '0.2.4'; exit 0",
                                      log=self.box.start_log).encode()
 
-    def offer(self, package, digest=None):
+    def offer(self, package, digest=None, body="- Faster start"):
         """Offers v0.2.4 with a .zip package and a digest list (the package's own digest by default)."""
         package_url = self.server.add_file("Zelto-Windows-x64.zip", package)
         sums = f"{digest or sha256_hex(package)}  Zelto-Windows-x64.zip\n".encode()
         sums_url = self.server.add_file("SHA256SUMS", sums)
-        self.server.set_latest(release_json("v0.2.4", body="- Faster start", assets=[
+        self.server.set_latest(release_json("v0.2.4", body=body, assets=[
             ("Zelto-Windows-x64.zip", len(package), package_url),
             ("SHA256SUMS", len(sums), sums_url)]))
 
@@ -138,6 +144,33 @@ class WindowTest(ServerTestCase):
         self.xdotool("mousedown", "1")
         time.sleep(0.1)
         self.xdotool("mouseup", "1")
+
+    def scroll_notes(self, window, notches, down=True):
+        """Turns the mouse wheel over the notes, one notch after another."""
+        self.xdotool("mousemove", "--window", window, 260, (AREA_TOP + AREA_BOTTOM) // 2)
+        self.xdotool("click", "--repeat", notches, "--delay", 4, 5 if down else 4, timeout=120)
+
+    def expect_notes_text(self, window, name, timeout=60):
+        """Text in every band of the notes area once the window has settled, and the
+        launcher still running; returns the scroll bar's grab."""
+        deadline = time.monotonic() + timeout
+        previous = None
+        while True:
+            shot = take_screenshot(self.display.name, window)
+            empty = bands_without_text(shot)
+            grab = scroll_grab(shot)
+            settled = not empty and grab is not None and grab == previous
+            if settled or time.monotonic() > deadline:
+                break
+            previous = grab if not empty else None
+            time.sleep(0.5)
+        if empty or os.environ.get("ZELTO_KEEP_SCREENSHOTS"):
+            FAILED_SHOTS.mkdir(parents=True, exist_ok=True)
+            shot.save_ppm(FAILED_SHOTS / f"linux-{name}.ppm")
+        self.assertEqual(empty, [], f"{name}: no text in these bands (screenshot in {FAILED_SHOTS})")
+        self.assertIsNotNone(grab, f"{name}: no scroll bar")
+        self.assertIsNone(self.launcher.poll(), self.launcher_output())
+        return grab
 
     def wait_for_exit(self, timeout=120):
         try:
@@ -222,6 +255,36 @@ class WindowTest(ServerTestCase):
         self.assertEqual(self.installed(), before)
         self.assertEqual(self.box.starts(), [])
 
+    # The longest body a release may have, and a paragraph that wraps into
+    # hundreds of lines: both once crashed the window or left it empty.
+
+    def test_a_125000_character_body_scrolls_to_the_end_and_back_showing_text_throughout(self):
+        self.scroll_through_notes("body-125000", long_release_body(125000))
+
+    def test_a_26000_character_paragraph_scrolls_to_the_end_and_back_showing_text_throughout(self):
+        self.scroll_through_notes("paragraph-26000", single_paragraph(26000))
+
+    def scroll_through_notes(self, name, body):
+        self.install_old_program()
+        self.offer(make_zip({"zelto.exe": self.new_program()}), body=body)
+        self.start_launcher()
+        window = self.wait_for_window("Zelto Update")
+
+        opened, _ = self.expect_notes_text(window, f"{name}-opened")
+        self.assertLessEqual(opened, AREA_TOP + 10, "opens at the top")
+        self.scroll_notes(window, 30)
+        top, bottom = self.expect_notes_text(window, f"{name}-scrolled")
+        self.assertGreater(top, opened, "scrolled down a little")
+        self.assertLess(bottom, AREA_BOTTOM - 6)
+        self.scroll_notes(window, 700)
+        _, bottom = self.expect_notes_text(window, f"{name}-end")
+        self.assertGreaterEqual(bottom, AREA_BOTTOM - 6, "at the end")
+        self.scroll_notes(window, 700, down=False)
+        top, _ = self.expect_notes_text(window, f"{name}-back")
+        self.assertEqual(top, opened, "back at the top")
+
+        ask_window_to_close(self.display.name, window)
+        self.wait_for_exit(timeout=30)
 
 if __name__ == "__main__":
     unittest.main()
