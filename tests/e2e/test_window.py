@@ -19,8 +19,8 @@ from pathlib import Path
 
 from e2e_support import (PROGRAM_SCRIPT, Sandbox, ServerTestCase, long_release_body, make_zip,
                          release_json, sha256_hex, single_paragraph)
-from notes_pixels import AREA_BOTTOM, AREA_TOP, bands_without_text, scroll_grab
-from x_display import Display, ask_window_to_close, take_screenshot
+from notes_pixels import scroll_through_notes
+from x_display import Display, ask_window_to_close
 
 WINDOW_WIDTH, WINDOW_HEIGHT = 540, 450
 MARGIN, BUTTON_HEIGHT, BUTTON_GAP = 22, 42, 12
@@ -40,7 +40,7 @@ NEW_COMPANION = b"zelto-cli 0.2.4"
 
 HAVE_TOOLS = shutil.which("Xvfb") and shutil.which("xdotool")
 
-# Where a screenshot that failed a check is kept for looking at.
+# Where the screenshots of a failed check are kept for looking at.
 FAILED_SHOTS = Path(os.environ.get("ZELTO_BUILD_DIR", ".")) / "e2e-screenshots"
 
 
@@ -145,33 +145,6 @@ class WindowTest(ServerTestCase):
         time.sleep(0.1)
         self.xdotool("mouseup", "1")
 
-    def scroll_notes(self, window, notches, down=True):
-        """Turns the mouse wheel over the notes, one notch after another."""
-        self.xdotool("mousemove", "--window", window, 260, (AREA_TOP + AREA_BOTTOM) // 2)
-        self.xdotool("click", "--repeat", notches, "--delay", 4, 5 if down else 4, timeout=120)
-
-    def expect_notes_text(self, window, name, timeout=60):
-        """Text in every band of the notes area once the window has settled, and the
-        launcher still running; returns the scroll bar's grab."""
-        deadline = time.monotonic() + timeout
-        previous = None
-        while True:
-            shot = take_screenshot(self.display.name, window)
-            empty = bands_without_text(shot)
-            grab = scroll_grab(shot)
-            settled = not empty and grab is not None and grab == previous
-            if settled or time.monotonic() > deadline:
-                break
-            previous = grab if not empty else None
-            time.sleep(0.5)
-        if empty or os.environ.get("ZELTO_KEEP_SCREENSHOTS"):
-            FAILED_SHOTS.mkdir(parents=True, exist_ok=True)
-            shot.save_ppm(FAILED_SHOTS / f"linux-{name}.ppm")
-        self.assertEqual(empty, [], f"{name}: no text in these bands (screenshot in {FAILED_SHOTS})")
-        self.assertIsNotNone(grab, f"{name}: no scroll bar")
-        self.assertIsNone(self.launcher.poll(), self.launcher_output())
-        return grab
-
     def wait_for_exit(self, timeout=120):
         try:
             code = self.launcher.wait(timeout=timeout)
@@ -270,18 +243,11 @@ class WindowTest(ServerTestCase):
         self.start_launcher()
         window = self.wait_for_window("Zelto Update")
 
-        opened, _ = self.expect_notes_text(window, f"{name}-opened")
-        self.assertLessEqual(opened, AREA_TOP + 10, "opens at the top")
-        self.scroll_notes(window, 30)
-        top, bottom = self.expect_notes_text(window, f"{name}-scrolled")
-        self.assertGreater(top, opened, "scrolled down a little")
-        self.assertLess(bottom, AREA_BOTTOM - 6)
-        self.scroll_notes(window, 700)
-        _, bottom = self.expect_notes_text(window, f"{name}-end")
-        self.assertGreaterEqual(bottom, AREA_BOTTOM - 6, "at the end")
-        self.scroll_notes(window, 700, down=False)
-        top, _ = self.expect_notes_text(window, f"{name}-back")
-        self.assertEqual(top, opened, "back at the top")
+        def keep_shot(shot, step):
+            FAILED_SHOTS.mkdir(parents=True, exist_ok=True)
+            shot.save_ppm(FAILED_SHOTS / f"linux-{name}-{step}.ppm")
+        scroll_through_notes(self, self.display.name, window, self.xdotool, self.launcher,
+                             keep_shot, timeout=60)
 
         ask_window_to_close(self.display.name, window)
         self.wait_for_exit(timeout=30)

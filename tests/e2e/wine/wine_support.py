@@ -6,7 +6,9 @@ Wine keeps APPDATA and LOCALAPPDATA of its own user profile whatever the Unix
 environment says, so the configuration file lands in that profile; each test
 empties the profile's "Zelto" folders before and after it runs.
 
-Wine has no curl.exe: every release query fails as it does without a network.
+Wine has no curl.exe: every release query fails as it does without a network,
+unless a test puts the curl.exe stand-in (fake-curl) with its answer beside
+the launcher.
 
 WineSandbox is a throw-away folder (its path holds a blank) with the launcher
 and the stand-in program copied into its "app" folder. The stand-in answers
@@ -15,6 +17,7 @@ that file is missing) and appends its working folder to "starts.txt" beside it.
 """
 
 import fcntl
+import json
 import os
 import shutil
 import subprocess
@@ -28,6 +31,7 @@ SOURCE_DIR = HERE.parents[2]
 BUILD_DIR = Path(os.environ.get("ZELTO_WINDOWS_BUILD_DIR", SOURCE_DIR / "build" / "windows"))
 LAUNCHER = BUILD_DIR / "zelto-launcher.exe"
 STAND_IN = BUILD_DIR / "tests" / "fake-zelto.exe"
+CURL_STAND_IN = BUILD_DIR / "tests" / "fake-curl.exe"
 PREFIX = BUILD_DIR / "e2e-wineprefix"
 
 # The shared end-to-end helpers (the Xvfb display, the close request) sit one folder up.
@@ -144,6 +148,12 @@ class WineSandbox:
         shutil.copy2(STAND_IN, self.program)
         if version_answer is not None:
             (self.app_dir / "version-answer.txt").write_text(version_answer)
+
+    def offer_release(self, release):
+        """A curl.exe beside the launcher that answers every query with `release` and status 200."""
+        shutil.copy2(CURL_STAND_IN, self.app_dir / "curl.exe")
+        (self.app_dir / "curl-answer.txt").write_text(json.dumps(release) + "\n200",
+                                                      encoding="utf-8")
 
     def starts(self):
         """Working folders of every start of the stand-in, in order."""
