@@ -98,7 +98,8 @@ TEST_P(LongReleaseNotes, ScrollRangeIsThatOfTheWholeWrappedText) {
                           notes_.c_str() + notes_.size())
           .y;
   EXPECT_TRUE(window_->ScrollbarY);
-  EXPECT_FLOAT_EQ(window_->ScrollMax.y, text_height - window_->InnerRect.GetHeight());
+  // The toolkit rounds a window's content size down to whole pixels.
+  EXPECT_FLOAT_EQ(window_->ScrollMax.y, std::floor(text_height) - window_->InnerRect.GetHeight());
 }
 
 TEST_P(LongReleaseNotes, ShowTextFromTheTopToTheEndAndBack) {
