@@ -38,7 +38,12 @@ if(NOT ZELTO_FUZZ)
   target_include_directories(imgui SYSTEM PUBLIC "${ZELTO_IMGUI_DIR}" "${ZELTO_IMGUI_DIR}/backends")
   # 32-bit characters: release notes hold emoji and other characters beyond the
   # first 65,536, which the fonts may well have.
-  target_compile_definitions(imgui PUBLIC IMGUI_DISABLE_DEMO_WINDOWS IMGUI_USE_WCHAR32)
+  # 32-bit draw indices: a draw list may then hold more than 65,536 vertices
+  # (both renderer backends read the index size from ImDrawIdx). The definition
+  # is public, so every file that includes imgui.h sees the same type; it names
+  # ImU32 rather than "unsigned int" so no build tool has to quote a blank.
+  target_compile_definitions(imgui PUBLIC IMGUI_DISABLE_DEMO_WINDOWS IMGUI_USE_WCHAR32
+                                          ImDrawIdx=ImU32)
   # Third-party code: its warnings are not ours to fix.
   if(NOT MSVC)
     target_compile_options(imgui PRIVATE -w)

@@ -5,17 +5,9 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// One step of UTF-8 decoding at the start of `s` (which is not empty).
-// `length` is the number of bytes consumed: the whole character when `valid`,
-// otherwise the maximal invalid subpart (at least one byte), which stands for
-// exactly one U+FFFD.
-struct Decoded {
-  char32_t code_point = kReplacement;
-  std::size_t length = 1;
-  bool valid = false;
-};
+}  // namespace
 
-Decoded decode_one(std::string_view s) {
+DecodedChar decode_char(std::string_view s) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
   const unsigned char lead = byte(0);
   if (lead < 0x80) return {lead, 1, true};
@@ -54,6 +46,8 @@ Decoded decode_one(std::string_view s) {
   return {value, needed + 1, true};
 }
 
+namespace {
+
 bool is_white_space(char32_t c) {
   switch (c) {
     case 0x0009:
@@ -86,7 +80,7 @@ std::string from_utf8_lossy(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   while (!bytes.empty()) {
-    const Decoded d = decode_one(bytes);
+    const DecodedChar d = decode_char(bytes);
     if (d.valid) {
       out.append(bytes.substr(0, d.length));
     } else {
@@ -99,7 +93,7 @@ std::string from_utf8_lossy(std::string_view bytes) {
 
 bool is_valid_utf8(std::string_view bytes) {
   while (!bytes.empty()) {
-    const Decoded d = decode_one(bytes);
+    const DecodedChar d = decode_char(bytes);
     if (!d.valid) return false;
     bytes.remove_prefix(d.length);
   }
@@ -108,7 +102,7 @@ bool is_valid_utf8(std::string_view bytes) {
 
 std::size_t white_space_length(std::string_view s) {
   if (s.empty()) return 0;
-  const Decoded d = decode_one(s);
+  const DecodedChar d = decode_char(s);
   return d.valid && is_white_space(d.code_point) ? d.length : 0;
 }
 
@@ -122,7 +116,7 @@ std::string_view trim(std::string_view s) {
     if (const std::size_t n = white_space_length(rest)) {
       pos += n;
     } else {
-      pos += decode_one(rest).length;
+      pos += decode_char(rest).length;
       end = pos;
     }
   }
@@ -159,7 +153,7 @@ std::string_view first_word(std::string_view s) {
   while (const std::size_t n = white_space_length(s)) s.remove_prefix(n);
   std::size_t end = 0;
   while (end < s.size() && white_space_length(s.substr(end)) == 0) {
-    end += decode_one(s.substr(end)).length;
+    end += decode_char(s.substr(end)).length;
   }
   return s.substr(0, end);
 }

@@ -7,6 +7,17 @@
 // Text helpers shared by every subsystem. Texts are UTF-8 in std::string.
 namespace zelto::text {
 
+// One step of UTF-8 decoding at the start of `s` (which is not empty).
+// `length` is the number of bytes consumed: the whole character when `valid`,
+// otherwise the maximal invalid subpart (at least one byte), which stands for
+// exactly one U+FFFD.
+struct DecodedChar {
+  char32_t code_point = 0xFFFD;
+  std::size_t length = 1;
+  bool valid = false;
+};
+DecodedChar decode_char(std::string_view s);
+
 // Bytes decoded as UTF-8, each invalid sequence replaced by U+FFFD.
 std::string from_utf8_lossy(std::string_view bytes);
 

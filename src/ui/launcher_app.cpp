@@ -39,6 +39,7 @@ LauncherApp::~LauncherApp() {
 void LauncherApp::set_scale(float scale) {
   scale_ = scale > 0.0f ? scale : 1.0f;
   fonts_.build(scale_);
+  notes_view_.forget_layouts();
   apply_theme(scale_);
 }
 

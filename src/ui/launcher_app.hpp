@@ -10,6 +10,7 @@
 #include "shell/window_shell.hpp"
 #include "startup/startup_state.hpp"
 #include "ui/fonts.hpp"
+#include "ui/release_notes_view.hpp"
 #include "ui/update_screen.hpp"
 #include "update/install_gate.hpp"
 #include "update/update_event.hpp"
@@ -65,6 +66,9 @@ class LauncherApp : public ShellApp {
 
   float scale() const { return scale_; }
   const Fonts& fonts() const { return fonts_; }
+  // The notes area keeps its cleaned and wrapped text between frames; drawing
+  // changes nothing else.
+  ReleaseNotesView& notes_view() const { return notes_view_; }
   // Where the last frame placed its controls.
   const ScreenItems& last_screen() const { return last_screen_; }
 
@@ -72,6 +76,7 @@ class LauncherApp : public ShellApp {
   void ensure_logo(GuiHost& host);
 
   Fonts fonts_;
+  mutable ReleaseNotesView notes_view_;
   LauncherActions actions_;
   float scale_ = 1.0f;
   std::shared_ptr<InstallGate> gate_ = std::make_shared<InstallGate>();

@@ -19,8 +19,19 @@ void space_y(float pixels) {
 
 }  // namespace
 
-void draw_release_notes(const std::optional<GitHubRelease>& release, float height,
-                        const Fonts& fonts, float scale) {
+WrappedText& ReleaseNotesView::notes_for(const std::optional<GitHubRelease>& release) {
+  std::optional<Source> source;
+  if (release) source = Source{release->tag_name, release->body};
+  if (!cleaned_ || source_ != source) {
+    notes_ = WrappedText(notes_text(release));
+    source_ = std::move(source);
+    cleaned_ = true;
+  }
+  return notes_;
+}
+
+void ReleaseNotesView::draw(const std::optional<GitHubRelease>& release, float height,
+                            const Fonts& fonts, float scale) {
   ImFont* heading_font = fonts.get(14.0f);
   ImFont* date_font = fonts.get(12.0f);
   ImFont* notes_font = fonts.get(13.5f);
@@ -50,10 +61,10 @@ void draw_release_notes(const std::optional<GitHubRelease>& release, float heigh
 
   // The scroll area is as tall as its text, up to a limit; beyond that the
   // text scrolls vertically and keeps wrapping at the area's width.
-  const std::string text = notes_text(release);
+  WrappedText& text = notes_for(release);
   const float width = ImGui::GetContentRegionAvail().x;
   ImGui::PushFont(notes_font);
-  const float text_height = ImGui::CalcTextSize(text.c_str(), nullptr, false, width).y;
+  const float text_height = text.height(width);
   ImGui::PopFont();
   const float limit = std::max(height - 92.0f * scale, 80.0f * scale);
   const float area_height = std::min(limit, text_height);
@@ -63,9 +74,7 @@ void draw_release_notes(const std::optional<GitHubRelease>& release, float heigh
   ImGui::BeginChild("notes_scroll", ImVec2(width, area_height), false, ImGuiWindowFlags_None);
   ImGui::PushFont(notes_font);
   ImGui::PushStyleColor(ImGuiCol_Text, rgb(220, 220, 220));
-  ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size());
-  ImGui::PopTextWrapPos();
+  text.draw();
   ImGui::PopStyleColor();
   ImGui::PopFont();
   ImGui::EndChild();

@@ -238,7 +238,7 @@ ScreenItems draw_update_screen(const LauncherApp& app) {
                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::PopStyleColor(2);
   ImGui::PopStyleVar(3);
-  draw_release_notes(app.release, frame_height, app.fonts(), scale);
+  app.notes_view().draw(app.release, frame_height, app.fonts(), scale);
   ImGui::EndChild();
   items.notes_frame = last_item_rect();
 

@@ -191,6 +191,43 @@ def release_json(tag, assets=(), body="", published_at="2026-11-28T07:30:00Z"):
     }
 
 
+def _words():
+    """Words of release notes, in a fixed pseudo-random order (the same every run)."""
+    words = ["Sửa", "lỗi", "đồng", "bộ", "khi", "mạng", "chập", "chờn", "tăng", "tốc", "khởi",
+             "động", "Faster", "start-up", "on", "older", "machines", "cache", "(#1234)",
+             "Ctrl+K", "tìm", "nhanh.", "update,", "ổn định;"]
+    state = 2463534242
+    while True:
+        state ^= (state << 13) & 0xFFFFFFFF
+        state ^= state >> 17
+        state ^= (state << 5) & 0xFFFFFFFF
+        yield words[state % len(words)]
+
+
+def long_release_body(characters):
+    """A release body of exactly that many characters: many bullet lines under headings."""
+    words, lines = _words(), []
+    length = 0
+    while length < characters:
+        line = "- " + " ".join(next(words) for _ in range(6 + len(lines) % 22))
+        if len(lines) % 40 == 0:
+            line = f"### Bản phát hành {len(lines) // 40}\n"
+        lines.append(line)
+        length += len(line) + 1
+    return "\n".join(lines)[:characters]
+
+
+def single_paragraph(characters):
+    """One line of that many characters, words and punctuation, no line feed."""
+    words, text = _words(), []
+    length = 0
+    while length < characters:
+        word = next(words)
+        text.append(word)
+        length += len(word) + 1
+    return " ".join(text)[:characters]
+
+
 def make_zip(files):
     """A zip archive in memory from {path inside the archive: bytes}. Every file
     is marked executable, as a Windows build's programs are runnable."""

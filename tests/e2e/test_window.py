@@ -10,8 +10,11 @@ import shutil
 import subprocess
 import time
 import unittest
+from pathlib import Path
 
-from e2e_support import PROGRAM_SCRIPT, Sandbox, ServerTestCase, make_zip, release_json, sha256_hex
+from e2e_support import (PROGRAM_SCRIPT, Sandbox, ServerTestCase, long_release_body, make_zip,
+                         release_json, sha256_hex, single_paragraph)
+from notes_pixels import scroll_through_notes
 from x_display import (LAUNCH_BUTTON, ONLY_BUTTON, ROW_WIDTH, UPDATE_BUTTON, WINDOW_HEIGHT, WINDOW_WIDTH,
                        Display, ask_window_to_close, capture_window, click, wait_until, xdotool)
 
@@ -25,6 +28,9 @@ OLD_COMPANION = b"zelto-cli 0.2.3"
 NEW_COMPANION = b"zelto-cli 0.2.4"
 
 HAVE_TOOLS = shutil.which("Xvfb") and shutil.which("xdotool")
+
+# Where the screenshots of a failed check are kept for looking at.
+FAILED_SHOTS = Path(os.environ.get("ZELTO_BUILD_DIR", ".")) / "e2e-screenshots"
 
 
 def config_bytes(version):
@@ -70,13 +76,13 @@ class WindowTest(ServerTestCase):
         return PROGRAM_SCRIPT.format(answer="printf '%s\\n' '0.2.4'; exit 0",
                                      log=self.box.start_log).encode()
 
-    def offer(self, package, digest=None, rate=None):
+    def offer(self, package, digest=None, rate=None, body="- Faster start"):
         """Offers v0.2.4 with a .zip package (sent at `rate` bytes a second if given) and a
         digest list (the package's own digest by default)."""
         package_url = self.server.add_file("Zelto-Windows-x64.zip", package, rate=rate)
         sums = f"{digest or sha256_hex(package)}  Zelto-Windows-x64.zip\n".encode()
         sums_url = self.server.add_file("SHA256SUMS", sums)
-        self.server.set_latest(release_json("v0.2.4", body="- Faster start", assets=[
+        self.server.set_latest(release_json("v0.2.4", body=body, assets=[
             ("Zelto-Windows-x64.zip", len(package), package_url),
             ("SHA256SUMS", len(sums), sums_url)]))
 
@@ -230,6 +236,29 @@ class WindowTest(ServerTestCase):
         self.assertEqual(self.installed(), before)
         self.assertEqual(self.box.starts(), [])
 
+    # The longest body a release may have, and a paragraph that wraps into
+    # hundreds of lines: both once crashed the window or left it empty.
+
+    def test_a_125000_character_body_scrolls_to_the_end_and_back_showing_text_throughout(self):
+        self.scroll_through_notes("body-125000", long_release_body(125000))
+
+    def test_a_26000_character_paragraph_scrolls_to_the_end_and_back_showing_text_throughout(self):
+        self.scroll_through_notes("paragraph-26000", single_paragraph(26000))
+
+    def scroll_through_notes(self, name, body):
+        self.install_old_program()
+        self.offer(make_zip({"zelto.exe": self.new_program()}), body=body)
+        self.start_launcher()
+        window = self.wait_for_window("Zelto Update")
+
+        def keep_shot(shot, step):
+            FAILED_SHOTS.mkdir(parents=True, exist_ok=True)
+            shot.save_png(FAILED_SHOTS / f"linux-{name}-{step}.png")
+        scroll_through_notes(self, self.display.name, window, self.xdotool, self.launcher,
+                             keep_shot, timeout=60)
+
+        ask_window_to_close(self.display.name, window)
+        self.wait_for_exit(timeout=30)
 
 if __name__ == "__main__":
     unittest.main()

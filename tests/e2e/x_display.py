@@ -131,7 +131,7 @@ def wait_until(condition, timeout, step=0.05):
 
 def ask_window_to_close(display, window):
     """Sends WM_DELETE_WINDOW, as a window manager's close button does."""
-    xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    xlib = _xlib()
     xlib.XOpenDisplay.restype = ctypes.c_void_p
     xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
     xlib.XInternAtom.restype = ctypes.c_ulong

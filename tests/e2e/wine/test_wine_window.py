@@ -7,8 +7,10 @@ import shutil
 import subprocess
 import unittest
 
-from wine_support import (WINE_TIMEOUT, WineTestCase, wait_for_wine_to_end, windows_path_of,
-                          wine_env)
+from e2e_support import long_release_body, release_json, single_paragraph
+from notes_pixels import scroll_through_notes
+from wine_support import (BUILD_DIR, WINE_TIMEOUT, WineTestCase, wait_for_wine_to_end,
+                          windows_path_of, wine_env)
 from x_display import (LAUNCH_BUTTON, WINDOW_HEIGHT, WINDOW_WIDTH, Display, ask_window_to_close,
                        find_window, tap, wait_until)
 
@@ -59,6 +61,42 @@ class WineWindowTest(WineTestCase):
         self.assertEqual(code, 0, self.box.output())
         wait_for_wine_to_end()
         self.assertEqual(self.box.starts(), [])  # the preview never starts the program
+
+    # The longest body a release may have, and a paragraph that wraps into
+    # hundreds of lines: the notes area once went empty when scrolled to the end.
+
+    def test_a_125000_character_body_scrolls_to_the_end_and_back_showing_text_throughout(self):
+        self.scroll_through_notes("body-125000", long_release_body(125000))
+
+    def test_a_26000_character_paragraph_scrolls_to_the_end_and_back_showing_text_throughout(self):
+        self.scroll_through_notes("paragraph-26000", single_paragraph(26000))
+
+    def scroll_through_notes(self, name, body):
+        self.box.install_program("0.2.3")
+        self.box.offer_release(release_json("v0.2.4", body=body))
+        launcher = self.box.start_launcher(DISPLAY=self.display.name)
+
+        def stop():
+            if launcher.poll() is None:
+                launcher.kill()
+            launcher.wait(timeout=60)
+        self.addCleanup(stop)
+        try:
+            found = self.xdotool("search", "--sync", "--onlyvisible", "--name", "^Zelto Update$",
+                                 timeout=WINE_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            self.fail(f"no window appeared; output:\n{self.box.output()}")
+        window = int(found.split()[0])
+
+        def keep_shot(shot, step):
+            (BUILD_DIR / "e2e-screenshots").mkdir(exist_ok=True)
+            shot.save_png(BUILD_DIR / "e2e-screenshots" / f"wine-{name}-{step}.png")
+        scroll_through_notes(self, self.display.name, window, self.xdotool, launcher, keep_shot,
+                             timeout=WINE_TIMEOUT)
+
+        ask_window_to_close(self.display.name, window)
+        self.assertEqual(launcher.wait(timeout=WINE_TIMEOUT), 0, self.box.output())
+        wait_for_wine_to_end()
 
 
     def test_a_tap_on_the_launch_button_starts_the_program(self):
