@@ -21,7 +21,9 @@
 
 #include "support/headless_gui.hpp"
 #include "support/release_bodies.hpp"
+#include "ui/fonts.hpp"
 #include "ui/launcher_app.hpp"
+#include "ui/window_glyphs.hpp"
 
 namespace {
 
@@ -122,7 +124,8 @@ int main(int argc, char** argv) {
     testing::HeadlessGui gui;
     StartupState state{"0.2.3", std::string("C:\\Zelto\\zelto.exe"), release_with(body.text),
                        false};
-    LauncherApp app(std::move(state), install_system_font(), inert_actions());
+    Fonts fonts = load_fonts(window_glyph_needs(state));
+    LauncherApp app(std::move(state), std::move(fonts), inert_actions());
     app.set_scale(1.0f);
     for (int i = 0; i < 5; ++i) gui.frame(app);  // logo, fonts, layout settle
 

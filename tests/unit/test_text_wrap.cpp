@@ -155,7 +155,8 @@ class WrapAgainstToolkit : public ::testing::Test {
  protected:
   void SetUp() override {
     // The system font where there is one (proportional), else the toolkit's.
-    fonts_ = install_system_font();
+    fonts_ = load_fonts(glyph_needs({}, {}));
+    fonts_.build(1.0f);
   }
 
   void in_frame(const std::function<void()>& draw) {

@@ -17,6 +17,7 @@
 #include "ui/fonts.hpp"
 #include "ui/launcher_app.hpp"
 #include "ui/release_notes.hpp"
+#include "ui/window_glyphs.hpp"
 
 namespace zelto {
 namespace {
@@ -48,7 +49,8 @@ class LongReleaseNotes : public ::testing::TestWithParam<LongNotes> {
     release.published_at = "2026-11-28T07:30:00Z";
     release.body = GetParam().body;
     StartupState state{"0.2.3", std::string("C:\\Zelto\\zelto.exe"), release, false};
-    app_ = std::make_unique<LauncherApp>(std::move(state), install_system_font(), inert_actions());
+    Fonts fonts = load_fonts(window_glyph_needs(state));
+    app_ = std::make_unique<LauncherApp>(std::move(state), std::move(fonts), inert_actions());
     app_->set_scale(1.0f);
     notes_ = notes_text(app_->release);
     for (int i = 0; i < 3; ++i) gui_.frame(*app_);  // the scroll bar settles
