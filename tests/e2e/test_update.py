@@ -97,7 +97,7 @@ class UpdateRun(ServerTestCase):
         program.chmod(0o755)
         self.old_program_bytes = program.read_bytes()
         self.companion.write_bytes(OLD_COMPANION)
-        running = subprocess.Popen([str(program)], stdin=subprocess.DEVNULL)
+        running = subprocess.Popen([str(program)], stdin=subprocess.DEVNULL, env=self.sandbox.env())
         self.addCleanup(lambda: (running.kill(), running.wait()))
         return running
 
