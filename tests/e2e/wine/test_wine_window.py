@@ -1,18 +1,19 @@
 """The real Windows launcher's window under Wine, on its own Xvfb display with
 no window manager: Wine draws no frame of its own there, so the X window is
-the client area.
+the client area. (The sizing probe asks Wine to draw its frame, to drag it.)
 """
 
 import shutil
 import subprocess
 import unittest
 
-from e2e_support import long_release_body, release_json, single_paragraph
-from notes_pixels import scroll_through_notes
-from wine_support import (BUILD_DIR, WINE_TIMEOUT, WineTestCase, wait_for_wine_to_end,
-                          windows_path_of, wine_env)
-from x_display import (LAUNCH_BUTTON, WINDOW_HEIGHT, WINDOW_WIDTH, Display, ask_window_to_close,
-                       find_window, tap, wait_until)
+from wine_support import (BUILD_DIR, SIZE_MOVE_PROBE, WINE_TIMEOUT, WineTestCase,
+                          wait_for_wine_to_end, windows_path_of, wine_env)
+# wine_support puts the shared end-to-end helpers, one folder up, on the path.
+from e2e_support import long_release_body, release_json, single_paragraph  # noqa: E402
+from notes_pixels import scroll_through_notes  # noqa: E402
+from x_display import (LAUNCH_BUTTON, WINDOW_HEIGHT, WINDOW_WIDTH, Display,  # noqa: E402
+                       ask_window_to_close, find_window, tap, wait_until)
 
 HAVE_TOOLS = shutil.which("Xvfb") and shutil.which("xdotool")
 
@@ -98,6 +99,32 @@ class WineWindowTest(WineTestCase):
         self.assertEqual(launcher.wait(timeout=WINE_TIMEOUT), 0, self.box.output())
         wait_for_wine_to_end()
 
+
+    def test_frames_are_drawn_while_the_border_is_dragged(self):
+        """Windows runs a loop of its own while the user drags the window's
+        border, and the program's frame loop waits until the mouse is released.
+        The probe drags the corner of a window of the real shell with injected
+        mouse input: the window must be redrawn at each new size, and keep
+        drawing while the mouse stands still with the button held (an update's
+        progress goes on meanwhile)."""
+        run = subprocess.run(["wine", str(SIZE_MOVE_PROBE)], cwd=self.box.root,
+                             env=wine_env(DISPLAY=self.display.name), capture_output=True,
+                             timeout=WINE_TIMEOUT, stdin=subprocess.DEVNULL)
+        self.assertEqual(run.returncode, 0, run.stderr.decode(errors="replace"))
+        report = {line.split()[0]: [int(n) for n in line.split()[1:]]
+                  for line in run.stdout.decode().splitlines() if line.strip()}
+        start, end = report["start"], report["end"]
+        self.assertEqual(end, [start[0] + 80, start[1] + 48], report)
+
+        self.assertGreater(report["frames_in_loop"][0], 0, f"no frame while dragging: {report}")
+        sizes = report["sizes_in_loop"]
+        self.assertIn(end, [sizes[i:i + 2] for i in range(0, len(sizes), 2)],
+                      "no frame at the dragged size before the mouse was released")
+        self.assertGreaterEqual(report["frames_held_still"][0], 5,
+                                f"too few frames while the mouse stood still with the button "
+                                f"held: {report}")
+        self.assertEqual(report.get("captured_in_loop"), end,
+                         "the back buffer was not drawn at the new size while the mouse was held")
 
     def test_a_tap_on_the_launch_button_starts_the_program(self):
         """The window reads the mouse buttons once per frame; a press and its

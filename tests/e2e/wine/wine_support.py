@@ -49,6 +49,7 @@ BUILD_DIR = Path(os.environ.get("ZELTO_WINDOWS_BUILD_DIR", SOURCE_DIR / "build" 
 LAUNCHER = BUILD_DIR / "zelto-launcher.exe"
 STAND_IN = BUILD_DIR / "tests" / "fake-zelto.exe"
 CURL_STAND_IN = BUILD_DIR / "tests" / "fake-curl.exe"
+SIZE_MOVE_PROBE = BUILD_DIR / "tests" / "size-move-probe.exe"
 PREFIX = BUILD_DIR / "e2e-wineprefix"
 
 # The shared end-to-end helpers (the Xvfb display, the close request) sit one folder up.
