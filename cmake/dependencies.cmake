@@ -66,3 +66,40 @@ if(ZELTO_BUILD_TESTS)
     find_package(GTest REQUIRED)
   endif()
 endif()
+
+# minizip, for the release tool's zip archives. On Linux Debian's
+# libminizip-dev; for Windows the same Debian source package, compiled here
+# against the target's zlib (MinGW's libz-mingw-w64-dev, or vcpkg's zlib), with
+# iowin32 so that archive paths reach the file system as UTF-16.
+if(NOT ZELTO_FUZZ)
+  if(WIN32)
+    set(ZELTO_MINIZIP_DIR "${PROJECT_SOURCE_DIR}/third_party/minizip" CACHE PATH "minizip 1.1 sources")
+    if(NOT EXISTS "${ZELTO_MINIZIP_DIR}/zip.c")
+      message(FATAL_ERROR "minizip sources not found in ${ZELTO_MINIZIP_DIR}; run scripts/install-deps.sh")
+    endif()
+    if(NOT MSVC)
+      # The tool is one self-contained executable, like the launcher: the
+      # static zlib, not the import library of zlib1.dll.
+      set(ZLIB_USE_STATIC_LIBS ON)
+    endif()
+    find_package(ZLIB REQUIRED)
+    add_library(minizip STATIC
+      ${ZELTO_MINIZIP_DIR}/ioapi.c
+      ${ZELTO_MINIZIP_DIR}/iowin32.c
+      ${ZELTO_MINIZIP_DIR}/unzip.c
+      ${ZELTO_MINIZIP_DIR}/zip.c)
+    target_include_directories(minizip SYSTEM PUBLIC "${ZELTO_MINIZIP_DIR}")
+    target_link_libraries(minizip PUBLIC ZLIB::ZLIB)
+    # Third-party code: its warnings are not ours to fix.
+    if(MSVC)
+      target_compile_options(minizip PRIVATE /w)
+    else()
+      target_compile_options(minizip PRIVATE -w)
+    endif()
+  else()
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+    add_library(minizip INTERFACE)
+    target_link_libraries(minizip INTERFACE PkgConfig::MINIZIP)
+  endif()
+endif()

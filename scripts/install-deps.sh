@@ -5,6 +5,7 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 imgui_dir="$root/third_party/imgui"
+minizip_dir="$root/third_party/minizip"
 
 packages=(
   cmake ninja-build ccache g++ pkg-config clang-format
@@ -43,49 +44,68 @@ if [ "${#missing[@]}" -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq "${missing[@]}" >/dev/null
 fi
 
-# Dear ImGui comes from Debian's source package, so the Windows cross build
-# and the native build compile exactly the same version.
-if [ ! -f "$imgui_dir/imgui.h" ]; then
-  src_list=/etc/apt/sources.list.d/zelto-deb-src.sources
-  if ! apt-cache showsrc imgui >/dev/null 2>&1 || [ -z "$(apt-cache showsrc imgui 2>/dev/null)" ]; then
-    # Mirror every binary source entry the machine already uses as a
-    # source entry, so no archive host is written into this repository.
-    tmp="$(mktemp)"
-    for f in /etc/apt/sources.list.d/*.sources; do
-      [ -f "$f" ] || continue
-      [ "$f" = "$src_list" ] && continue
-      awk 'BEGIN{RS="";ORS="\n\n"} /(^|\n)Types:[^\n]*deb([ \t\n]|$)/ && !/(^|\n)Enabled: *no/ {
-             sub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src"); sub(/^\n/, ""); print }' "$f" >>"$tmp"
-    done
-    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-      [ -f "$f" ] || continue
-      sed -n 's/^[[:space:]]*deb[[:space:]]\+/deb-src /p' "$f" | while read -r line; do
-        printf 'Types: deb-src\n%s\n\n' "$(echo "$line" | awk '{
-          i=2; keyring="";
-          if ($2 ~ /^\[/) {
-            for (; i <= NF; i++) {
-              opt = $i; gsub(/[][]/, "", opt);
-              if (opt ~ /^signed-by=/) { sub(/^signed-by=/, "", opt); keyring = opt }
-              if ($i ~ /\]$/) break
-            }
-            i++
+# Source packages need deb-src entries. Mirror every binary source entry the
+# machine already uses as a source entry, so no archive host is written into
+# this repository. Done once, when a wanted source package is not known yet.
+src_list=/etc/apt/sources.list.d/zelto-deb-src.sources
+ensure_deb_src() {
+  local package="$1"
+  if [ -n "$(apt-cache showsrc "$package" 2>/dev/null)" ]; then return; fi
+  local tmp
+  tmp="$(mktemp)"
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    [ "$f" = "$src_list" ] && continue
+    awk 'BEGIN{RS="";ORS="\n\n"} /(^|\n)Types:[^\n]*deb([ \t\n]|$)/ && !/(^|\n)Enabled: *no/ {
+           sub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src"); sub(/^\n/, ""); print }' "$f" >>"$tmp"
+  done
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    sed -n 's/^[[:space:]]*deb[[:space:]]\+/deb-src /p' "$f" | while read -r line; do
+      printf 'Types: deb-src\n%s\n\n' "$(echo "$line" | awk '{
+        i=2; keyring="";
+        if ($2 ~ /^\[/) {
+          for (; i <= NF; i++) {
+            opt = $i; gsub(/[][]/, "", opt);
+            if (opt ~ /^signed-by=/) { sub(/^signed-by=/, "", opt); keyring = opt }
+            if ($i ~ /\]$/) break
           }
-          printf "URIs: %s\nSuites: %s\nComponents:", $i, $(i+1);
-          for (j=i+2; j<=NF; j++) printf " %s", $j;
-          if (keyring != "") printf "\nSigned-By: %s", keyring }')"
-      done >>"$tmp"
-    done
-    "${sudo_cmd[@]}" install -m 0644 "$tmp" "$src_list"
-    rm -f "$tmp"
-    apt_updated=0
-    apt_update
-  fi
+          i++
+        }
+        printf "URIs: %s\nSuites: %s\nComponents:", $i, $(i+1);
+        for (j=i+2; j<=NF; j++) printf " %s", $j;
+        if (keyring != "") printf "\nSigned-By: %s", keyring }')"
+    done >>"$tmp"
+  done
+  "${sudo_cmd[@]}" install -m 0644 "$tmp" "$src_list"
+  rm -f "$tmp"
+  apt_updated=0
+  apt_update
+}
+
+# Unpacks Debian's source package $1 (with Debian's patches applied) into
+# folder $2, unless file $3 is already there.
+fetch_debian_source() {
+  local package="$1" dir="$2" marker="$3"
+  if [ -f "$dir/$marker" ]; then return; fi
+  ensure_deb_src "$package"
+  local work
   work="$(mktemp -d)"
   chmod 755 "$work"
-  (cd "$work" && apt-get source -qq --download-only imgui >/dev/null && dpkg-source -x --no-check imgui_*.dsc unpacked >/dev/null)
-  rm -rf "$imgui_dir"
-  mkdir -p "$(dirname "$imgui_dir")"
-  mv "$work/unpacked" "$imgui_dir"
+  (cd "$work" && apt-get source -qq --download-only "$package" >/dev/null &&
+    dpkg-source -x --no-check "${package}"_*.dsc unpacked >/dev/null)
+  rm -rf "$dir"
+  mkdir -p "$(dirname "$dir")"
+  mv "$work/unpacked" "$dir"
   rm -rf "$work"
-  echo "install-deps: Dear ImGui sources in third_party/imgui"
-fi
+  echo "install-deps: $package sources in ${dir#"$root"/}"
+}
+
+# Dear ImGui comes from Debian's source package, so the Windows cross build
+# and the native build compile exactly the same version.
+fetch_debian_source imgui "$imgui_dir" imgui.h
+
+# minizip for the Windows build of the release tool: Debian's own minizip
+# source package, the one its libminizip-dev (used on Linux) is built from,
+# compiled as it stands against MinGW's zlib.
+fetch_debian_source minizip "$minizip_dir" zip.c

@@ -14,10 +14,17 @@ from pathlib import Path
 SOURCE_DIR = Path(__file__).resolve().parents[2]
 BUILD_DIR = Path(os.environ.get("ZELTO_WINDOWS_BUILD_DIR", SOURCE_DIR / "build" / "windows"))
 LAUNCHER = BUILD_DIR / "zelto-launcher.exe"
+RELEASE_TOOL = BUILD_DIR / "tools" / "release" / "zelto-release.exe"
 OBJDUMP = shutil.which("x86_64-w64-mingw32-objdump")
 
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "dwmapi.dll",
                "msvcrt.dll", "advapi32.dll", "ole32.dll", "shcore.dll"}
+
+
+def imported_dlls(headers):
+    """The DLL names in `objdump -p` output, in lower case."""
+    return {line.split(":", 1)[1].strip().lower()
+            for line in headers.splitlines() if "DLL Name:" in line}
 
 
 @unittest.skipUnless(OBJDUMP, "MinGW binutils are needed")
@@ -33,8 +40,7 @@ class WindowsBinary(unittest.TestCase):
         self.assertRegex(self.headers, r"Subsystem\s+00000002\s+\(Windows GUI\)")
 
     def test_imports_only_system_dlls_and_no_graphics_library(self):
-        imports = {line.split(":", 1)[1].strip().lower()
-                   for line in self.headers.splitlines() if "DLL Name:" in line}
+        imports = imported_dlls(self.headers)
         self.assertTrue(imports)
         self.assertLessEqual(imports, SYSTEM_DLLS, "unexpected DLLs imported")
         self.assertFalse({name for name in imports if name.startswith(("d3d", "dxgi", "opengl"))})
@@ -60,6 +66,21 @@ class WindowsBinary(unittest.TestCase):
                     sizes.add(width)
             start += 8
         self.assertLessEqual({16, 24, 32, 48, 64, 128, 256}, sizes)
+
+
+@unittest.skipUnless(OBJDUMP, "MinGW binutils are needed")
+class ReleaseToolBinary(unittest.TestCase):
+    """Publishers copy zelto-release.exe on its own: zlib and minizip are
+    compiled into it, never imported from a DLL that Windows lacks."""
+
+    def test_imports_only_system_dlls(self):
+        if not RELEASE_TOOL.exists():
+            self.skipTest(f"{RELEASE_TOOL} is not built")
+        headers = subprocess.run([OBJDUMP, "-p", str(RELEASE_TOOL)], check=True,
+                                 capture_output=True, text=True).stdout
+        imports = imported_dlls(headers)
+        self.assertIn("kernel32.dll", imports)
+        self.assertLessEqual(imports, SYSTEM_DLLS, "unexpected DLLs imported")
 
 
 if __name__ == "__main__":

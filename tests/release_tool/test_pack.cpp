@@ -92,5 +92,22 @@ TEST(ZipArchive, ReadingBackCatchesADamagedArchive) {
   EXPECT_FALSE(read_zip(path));
 }
 
+TEST(ZipArchive, APathNamedInVietnameseWithBlanksIsWrittenAndReadBack) {
+  // Letters no ANSI code page holds: on Windows the archive is opened through
+  // the wide file names, or not at all.
+  TempFolder folder("zip");
+  const std::string inner = platform::join_path(folder.path(), "Bản phát hành");
+  ASSERT_TRUE(platform::create_directories(inner));
+  const std::string path = platform::join_path(inner, "gói ứng dụng.zip");
+  const std::vector<ZipEntry> entries = {{"zelto-0.2.4/zelto.exe", noise(70000)}};
+  ASSERT_TRUE(write_zip(path, entries, 1795851000));
+  const auto listed = platform::list_directory(inner);
+  ASSERT_TRUE(listed && listed->size() == 1u);
+  EXPECT_EQ(listed->front().name, "gói ứng dụng.zip");
+  const auto read_back = read_zip(path);
+  ASSERT_TRUE(read_back) << read_back.error();
+  EXPECT_EQ(read_back.value(), entries);
+}
+
 }  // namespace
 }  // namespace zelto::release_tool

@@ -11,6 +11,7 @@
 #include "check_report.hpp"
 #include "command_line.hpp"
 #include "common/text.hpp"
+#include "pack.hpp"
 #include "pack_plan.hpp"
 #include "platform/command_line.hpp"
 #include "platform/environment.hpp"
@@ -22,10 +23,6 @@
 #include "update/download.hpp"
 #include "update/package_choice.hpp"
 #include "update/size_text.hpp"
-
-#if ZELTO_RELEASE_PACK
-#include "pack.hpp"
-#endif
 
 namespace zelto::release_tool {
 namespace {
@@ -101,7 +98,6 @@ int run_check(const CheckCommand& command) {
   return exit_code(report.verdict);
 }
 
-#if ZELTO_RELEASE_PACK
 ZipTime archive_time() {
   // Reproducible builds name the time to stamp.
   if (const auto epoch = platform::get_env("SOURCE_DATE_EPOCH")) {
@@ -136,14 +132,6 @@ int run_pack(const PackCommand& command) {
   print(stdout, out);
   return 0;
 }
-#else
-int run_pack(const PackCommand&) {
-  print(stderr,
-        "zelto-release pack: not part of this build (the zip library is built for Linux only); "
-        "pack on Linux and check here\n");
-  return 2;
-}
-#endif
 
 int run(const std::vector<std::optional<std::string>>& raw_args) {
   std::vector<std::string> args;

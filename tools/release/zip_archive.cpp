@@ -4,8 +4,7 @@
 #include <chrono>
 #include <memory>
 
-#include <unzip.h>
-#include <zip.h>
+#include "zip_file.hpp"
 
 namespace zelto::release_tool {
 namespace {
@@ -98,7 +97,7 @@ Result<ZipEntry> read_current(unzFile unz) {
 }  // namespace
 
 Status<> write_zip(const std::string& path, const std::vector<ZipEntry>& entries, ZipTime time) {
-  std::unique_ptr<void, ZipCloser> zip(zipOpen64(path.c_str(), APPEND_STATUS_CREATE));
+  std::unique_ptr<void, ZipCloser> zip(create_zip_file(path));
   if (!zip) return Status<>::fail("cannot create " + path);
   const tm_zip stamp = zip_time(time);
   for (const ZipEntry& entry : entries) {
@@ -110,7 +109,7 @@ Status<> write_zip(const std::string& path, const std::vector<ZipEntry>& entries
 
 Result<std::vector<ZipEntry>> read_zip(const std::string& path) {
   using Out = Result<std::vector<ZipEntry>>;
-  std::unique_ptr<void, UnzCloser> unz(unzOpen64(path.c_str()));
+  std::unique_ptr<void, UnzCloser> unz(open_unzip_file(path));
   if (!unz) return Out::fail(path + " is not a zip archive minizip can open");
   std::vector<ZipEntry> entries;
   for (int at = unzGoToFirstFile(unz.get()); at != UNZ_END_OF_LIST_OF_FILE;

@@ -1,14 +1,18 @@
 """The Windows build of the publishers' tool, zelto-release.exe, under Wine:
 the check on the saved release answers must report exactly what the Linux
-build reports, and a local package is compared with a local digest list (Wine
-has no curl.exe to download the published one)."""
+build reports, a local package is compared with a local digest list (Wine
+has no curl.exe to download the published one), and a release packed in
+folders named in Vietnamese reads back on Linux and passes the check."""
 
 import hashlib
 import json
+import shutil
 import subprocess
 import unittest
+import zipfile
 
-from wine_support import BUILD_DIR, WINE_TIMEOUT, WineTestCase, wine_env, windows_path
+from wine_support import (BUILD_DIR, LAUNCHER, STAND_IN, WINE_TIMEOUT, WineTestCase, wine_env,
+                          windows_path, windows_path_of)
 
 from release_tool_cases import CASES, FIXTURES  # noqa: E402 (found through wine_support's path)
 
@@ -68,10 +72,54 @@ class WineReleaseToolTest(WineTestCase):
                 self.assertEqual(report["local_package"]["sha256"], digest)
                 self.assertEqual(report["local_package"]["digest_list"], outcome)
 
-    def test_pack_is_not_part_of_this_build_and_says_so(self):
-        run = self.run_tool("pack", "--version", "0.2.4", "zelto.exe")
-        self.assertEqual(run.returncode, 2)
-        self.assertIn(b"not part of this build", run.stderr)
+    def test_a_release_packed_under_a_vietnamese_path_reads_back_and_installs(self):
+        # Letters outside every ANSI code page Windows offers, and blanks: the
+        # archive must be written and read through the wide file names.
+        source = self.box.root / "Bản dựng mới"
+        source.mkdir()
+        files = {"Zelto.exe": STAND_IN, "zelto-cli.exe": LAUNCHER, "zelto-launcher.exe": LAUNCHER}
+        for name, binary in files.items():
+            shutil.copyfile(binary, source / name)
+        dist = self.box.root / "Phát hành" / "bản v0.2.4"
+
+        run = self.run_tool("pack", "--version", "v0.2.4", "--out", windows_path_of(dist),
+                            *(windows_path_of(source / name) for name in files))
+        self.assertEqual(run.returncode, 0, run.stdout.decode() + run.stderr.decode())
+        self.assertIn("wrote " + windows_path_of(dist / "zelto-windows-x64.zip"),
+                      run.stdout.decode())
+        self.assertEqual(sorted(p.name for p in dist.iterdir()),
+                         ["SHA256SUMS.txt", "zelto-windows-x64.zip"])
+
+        # Read back on this side with an unrelated reader: names, contents, CRCs.
+        package = dist / "zelto-windows-x64.zip"
+        with zipfile.ZipFile(package) as archive:
+            self.assertIsNone(archive.testzip())
+            self.assertEqual(archive.namelist(), ["zelto-0.2.4/zelto.exe",
+                                                  "zelto-0.2.4/zelto-cli.exe",
+                                                  "zelto-0.2.4/zelto-launcher.exe"])
+            for name, binary in zip(archive.namelist(), files.values()):
+                self.assertEqual(archive.read(name), binary.read_bytes(), name)
+        digest = hashlib.sha256(package.read_bytes()).hexdigest()
+        self.assertEqual((dist / "SHA256SUMS.txt").read_bytes(),
+                         f"{digest}  zelto-windows-x64.zip\n".encode())
+
+        check = self.run_tool("check", windows_path(FIXTURES / "published-v0.2.4.json"), "--json",
+                              "--package", windows_path_of(package),
+                              "--digest-list", windows_path_of(dist / "SHA256SUMS.txt"))
+        self.assertEqual(check.returncode, 0, check.stdout.decode() + check.stderr.decode())
+        report = json.loads(check.stdout)
+        self.assertEqual(report["local_package"]["sha256"], digest)
+        self.assertEqual(report["local_package"]["digest_list"], "listed")
+
+    def test_pack_refuses_a_release_without_zelto_exe_and_writes_nothing(self):
+        folder = self.box.root / "Bản dựng"
+        folder.mkdir()
+        shutil.copyfile(LAUNCHER, folder / "zelto-cli.exe")
+        run = self.run_tool("pack", "--version", "0.2.4", "--out", windows_path_of(folder / "dist"),
+                            windows_path_of(folder / "zelto-cli.exe"))
+        self.assertEqual(run.returncode, 1)
+        self.assertIn(b"zelto.exe is missing", run.stderr)
+        self.assertFalse((folder / "dist").exists())
 
 
 if __name__ == "__main__":
