@@ -19,10 +19,16 @@ using Out = Result<PackedRelease>;
 // assets, and unpacked.
 Status<> check_as_launcher(const std::vector<ZipEntry>& unpacked, const std::string& digest,
                            const std::string& digest_list) {
-  const std::string at = "https://github.com/OWNER/REPO/releases/download/TAG/";
+  // Appended rather than `at + std::string(name)`, which GCC 12 misreads in
+  // optimised builds as an overlapping copy (-Wrestrict).
+  const auto at = [](std::string_view name) {
+    std::string url = "https://github.com/OWNER/REPO/releases/download/TAG/";
+    url += name;
+    return url;
+  };
   const std::vector<GitHubAsset> assets = {
-      {std::string(package_file_name), 0, at + std::string(package_file_name)},
-      {std::string(digest_list_file_name), 0, at + std::string(digest_list_file_name)}};
+      {std::string(package_file_name), 0, at(package_file_name)},
+      {std::string(digest_list_file_name), 0, at(digest_list_file_name)}};
   const auto package = choose_package_asset(assets);
   const auto list = find_digest_asset(assets);
   if (!package || package->name != package_file_name || !list ||
