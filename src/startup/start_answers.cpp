@@ -8,24 +8,6 @@
 #include "startup/version_probe.hpp"
 
 namespace zelto {
-namespace {
-
-// Joins on every way out, so the query's child never outlives the call.
-class JoinOnExit {
- public:
-  explicit JoinOnExit(std::thread& thread) : thread_(thread) {}
-  JoinOnExit(const JoinOnExit&) = delete;
-  JoinOnExit& operator=(const JoinOnExit&) = delete;
-  ~JoinOnExit() {
-    if (thread_.joinable()) thread_.join();
-  }
-
- private:
-  std::thread& thread_;
-};
-
-}  // namespace
-
 StartAnswers gather_start_answers(const std::optional<std::string>& installed_program) {
   StartAnswers answers;
   if (!installed_program) {
@@ -35,10 +17,9 @@ StartAnswers gather_start_answers(const std::optional<std::string>& installed_pr
   {
     // The query runs on a thread of its own, the probe on this one; both
     // have ended when this block does.
-    std::thread query;
-    const JoinOnExit join(query);
+    std::jthread query;  // joins on every way out
     try {
-      query = std::thread([&answers]() noexcept {
+      query = std::jthread([&answers]() noexcept {
         try {
           answers.latest = fetch_latest_release();
         } catch (const std::exception&) {

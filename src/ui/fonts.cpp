@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
@@ -95,18 +96,26 @@ GlyphNeeds glyph_needs(const std::vector<std::string_view>& texts, std::string_v
   return needs;
 }
 
-std::vector<std::string> system_font_candidates(const std::optional<std::string>& windir) {
+namespace {
+
+std::vector<std::string> windows_fonts(const std::optional<std::string>& windir,
+                                       std::initializer_list<const char*> names) {
   const std::string base = platform::join_path(windir.value_or("C:\\Windows"), "Fonts");
-  return {platform::join_path(base, "segoeui.ttf"), platform::join_path(base, "tahoma.ttf"),
-          platform::join_path(base, "arial.ttf")};
+  std::vector<std::string> paths;
+  for (const char* name : names) paths.push_back(platform::join_path(base, name));
+  return paths;
+}
+
+}  // namespace
+
+std::vector<std::string> system_font_candidates(const std::optional<std::string>& windir) {
+  return windows_fonts(windir, {"segoeui.ttf", "tahoma.ttf", "arial.ttf"});
 }
 
 std::vector<std::string> fallback_font_candidates(const std::optional<std::string>& windir) {
-  const std::string base = platform::join_path(windir.value_or("C:\\Windows"), "Fonts");
   // Segoe UI Symbol: arrows, maths, check marks, stars, monochrome emoji.
   // Microsoft YaHei: Chinese with kana; Malgun Gothic: Korean.
-  return {platform::join_path(base, "seguisym.ttf"), platform::join_path(base, "msyh.ttc"),
-          platform::join_path(base, "malgun.ttf")};
+  return windows_fonts(windir, {"seguisym.ttf", "msyh.ttc", "malgun.ttf"});
 }
 
 std::optional<FontFile> first_usable_font(const std::vector<std::string>& candidates) {

@@ -20,11 +20,15 @@ void space_y(float pixels) {
 }  // namespace
 
 WrappedText& ReleaseNotesView::notes_for(const std::optional<GitHubRelease>& release) {
-  std::optional<Source> source;
-  if (release) source = Source{release->tag_name, release->body};
-  if (!cleaned_ || source_ != source) {
+  // Compared in place: copying a body of up to 125,000 characters every
+  // frame only to compare it would cost more than drawing the notes.
+  const bool same =
+      cleaned_ && source_.has_value() == release.has_value() &&
+      (!release || (source_->tag_name == release->tag_name && source_->body == release->body));
+  if (!same) {
     notes_ = WrappedText(notes_text(release));
-    source_ = std::move(source);
+    source_.reset();
+    if (release) source_ = Source{release->tag_name, release->body};
     cleaned_ = true;
   }
   return notes_;

@@ -287,16 +287,16 @@ Result<ToolOutput, OsError> run_tool(const std::string& program,
     }
   }
 
-  const DWORD waited = wait_for_process(process.get(), options, deadline);
-  if (failure) {
-    // The process was ended above; nothing more to wait for.
-  } else if (waited == WAIT_TIMEOUT) {
-    ::TerminateProcess(process.get(), 1);
-    ::WaitForSingleObject(process.get(), INFINITE);
-    failure = os_error_from_code(ERROR_TIMEOUT);
-  } else if (waited != WAIT_OBJECT_0) {
-    failure = last_os_error();
-    ::TerminateProcess(process.get(), 1);
+  if (!failure) {  // otherwise the process was ended above
+    const DWORD waited = wait_for_process(process.get(), options, deadline);
+    if (waited == WAIT_TIMEOUT) {
+      ::TerminateProcess(process.get(), 1);
+      ::WaitForSingleObject(process.get(), INFINITE);
+      failure = os_error_from_code(ERROR_TIMEOUT);
+    } else if (waited != WAIT_OBJECT_0) {
+      failure = last_os_error();
+      ::TerminateProcess(process.get(), 1);
+    }
   }
   // A child the tool left running can hold the pipes open long after the
   // tool has ended; past the limit the run counts as timed out all the same.
