@@ -7,6 +7,7 @@
 #include "pack.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
+#include "platform/platform_test_support.hpp"
 #include "sha256.hpp"
 #include "support/test_env.hpp"
 #include "zip_archive.hpp"
@@ -15,12 +16,6 @@ namespace zelto::release_tool {
 namespace {
 
 using zelto::testing::TempFolder;
-
-std::string read(const std::string& path) {
-  auto bytes = platform::read_file(path);
-  EXPECT_TRUE(bytes) << path;
-  return bytes ? bytes.value() : std::string();
-}
 
 // Incompressible bytes, so the archive holds them close to their own size.
 std::string noise(std::size_t size) {
@@ -47,10 +42,11 @@ TEST(Pack, WritesTheArchiveAndADigestListThatHoldsIt) {
   ASSERT_TRUE(packed) << packed.error();
 
   EXPECT_EQ(packed->package_path, platform::join_path(dist, "zelto-windows-x64.zip"));
-  const std::string archive = read(packed->package_path);
+  const std::string archive = platform::testing::read_text_file(packed->package_path);
   EXPECT_EQ(packed->size, archive.size());
   EXPECT_EQ(packed->digest, sha256_hex(archive));
-  EXPECT_EQ(read(packed->digest_list_path), packed->digest + "  zelto-windows-x64.zip\n");
+  EXPECT_EQ(platform::testing::read_text_file(packed->digest_list_path),
+            packed->digest + "  zelto-windows-x64.zip\n");
   EXPECT_EQ(packed->entries,
             (std::vector<std::string>{"zelto-0.2.4/zelto.exe", "zelto-0.2.4/zelto-cli.exe"}));
 
@@ -81,7 +77,7 @@ TEST(ZipArchive, ReadingBackCatchesADamagedArchive) {
   const std::string path = platform::join_path(folder.path(), "a.zip");
   const std::string content = noise(5000);
   ASSERT_TRUE(write_zip(path, {{"f/zelto.exe", content}}, 0));
-  std::string bytes = read(path);
+  std::string bytes = platform::testing::read_text_file(path);
   // A byte inside the compressed data: the local header is 30 bytes plus the
   // name, so the middle of the file is data.
   bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x5a);

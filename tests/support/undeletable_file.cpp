@@ -2,6 +2,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/win32/wide_text.hpp"
 #else
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -27,10 +29,7 @@ struct UndeletableFile::Hold {
 UndeletableFile::UndeletableFile(const std::string& path, const std::string& bytes)
     : hold_(std::make_unique<Hold>()) {
   (void)platform::write_file_atomic(path, bytes);
-  const int size =
-      ::MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), wide.data(), size);
+  const std::wstring wide = platform::detail::widen(path);
   // Open without FILE_SHARE_DELETE: nobody may delete it while this is held.
   hold_->file = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -50,7 +50,7 @@ TEST(InstallGate, ClosingWaitsForEveryHolderNotOnlyTheFirstToLeave) {
   EXPECT_TRUE(closer.wait_returned());
 }
 
-TEST(InstallGate, AnEmptyGateClosesAtOnceAndALateLeaveOpensNothing) {
+TEST(InstallGate, ALeaveWithoutAnEnterOpensNothing) {
   InstallGate gate;
   gate.leave();  // a leave without an enter must not make room for a later holder
   ASSERT_TRUE(gate.enter());
