@@ -19,6 +19,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
 import e2e_support as e2e  # noqa: E402
+from x_display import ONLY_BUTTON, UPDATE_BUTTON  # noqa: E402
 
 NOTES = """## Zelto v0.2.4
 ### What's new
@@ -76,7 +77,7 @@ def run_headless(server, sandbox, folder, first_install):
             before.save_png(before_png)
             print(f"screenshot before: {before_png}")
 
-        screen.click(window, *(e2e.ONLY_BUTTON if first_install else e2e.UPDATE_BUTTON))
+        screen.click(window, *(ONLY_BUTTON if first_install else UPDATE_BUTTON))
         print("pressed the update button")
         # Follow the window until it closes; a failed update leaves it open,
         # which shows once the digest list has been fetched and it stays.

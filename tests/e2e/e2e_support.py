@@ -37,11 +37,6 @@ SOURCE_DIR = Path(os.environ.get("ZELTO_SOURCE_DIR", Path(__file__).resolve().pa
 
 STANDIN_TOOLS = ("certutil", "powershell", "taskkill")
 
-# Where the window's buttons are: one place for the tests and the README's scripts.
-from x_display import (LAUNCH_BUTTON, ONLY_BUTTON, ROW_WIDTH, UPDATE_BUTTON,  # noqa: E402,F401
-                       WINDOW_HEIGHT, WINDOW_WIDTH)
-
-
 def _certificates():
     """Test CA and a server certificate for both host names, made once per build folder."""
     folder = BUILD_DIR / "e2e-certs"

@@ -132,8 +132,6 @@ def wait_until(condition, timeout, step=0.05):
 def ask_window_to_close(display, window):
     """Sends WM_DELETE_WINDOW, as a window manager's close button does."""
     xlib = _xlib()
-    xlib.XOpenDisplay.restype = ctypes.c_void_p
-    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
     xlib.XInternAtom.restype = ctypes.c_ulong
     xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
     xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,

@@ -7,10 +7,10 @@ import shutil
 import subprocess
 import unittest
 
-from wine_support import (BUILD_DIR, SIZE_MOVE_PROBE, WINE_TIMEOUT, WineTestCase,
+from wine_support import (BUILD_DIR, SERVICE_VARIABLE, SIZE_MOVE_PROBE, WINE_TIMEOUT, WineTestCase,
                           wait_for_wine_to_end, windows_path_of, wine_env)
 # wine_support puts the shared end-to-end helpers, one folder up, on the path.
-from e2e_support import long_release_body, release_json, single_paragraph  # noqa: E402
+from e2e_support import ReleaseServer, long_release_body, release_json, single_paragraph  # noqa: E402
 from notes_pixels import scroll_through_notes  # noqa: E402
 from x_display import (LAUNCH_BUTTON, WINDOW_HEIGHT, WINDOW_WIDTH, Display,  # noqa: E402
                        ask_window_to_close, find_window, tap, wait_until)
@@ -74,8 +74,11 @@ class WineWindowTest(WineTestCase):
 
     def scroll_through_notes(self, name, body):
         self.box.install_program("0.2.3")
-        self.box.offer_release(release_json("v0.2.4", body=body))
-        launcher = self.box.start_launcher(DISPLAY=self.display.name)
+        service = ReleaseServer(tls=False)
+        self.addCleanup(service.close)
+        service.set_latest(release_json("v0.2.4", body=body))
+        launcher = self.box.start_launcher(
+            DISPLAY=self.display.name, **{SERVICE_VARIABLE: f"127.0.0.1:{service.port}"})
 
         def stop():
             if launcher.poll() is None:

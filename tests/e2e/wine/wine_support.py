@@ -23,10 +23,6 @@ Wine imports the Unix environment but takes TEMP and TMP from the registry
 (HKCU\Environment), as Windows does; `set_user_temp` changes them there for
 the processes started afterwards.
 
-A window test that needs only a release answer, not a whole update, may put
-the small fake-curl helper beside the launcher as curl.exe (`offer_release`):
-the launcher looks in its own folder first.
-
 WineSandbox is a throw-away folder (its path holds a blank) with the launcher
 and the stand-in program copied into its "app" folder. The stand-in answers
 "--version" with the content of "version-answer.txt" beside it ("0.2.3" when
@@ -34,7 +30,6 @@ that file is missing) and appends its working folder to "starts.txt" beside it.
 """
 
 import fcntl
-import json
 import os
 import shutil
 import subprocess
@@ -48,7 +43,6 @@ SOURCE_DIR = HERE.parents[2]
 BUILD_DIR = Path(os.environ.get("ZELTO_WINDOWS_BUILD_DIR", SOURCE_DIR / "build" / "windows"))
 LAUNCHER = BUILD_DIR / "zelto-launcher.exe"
 STAND_IN = BUILD_DIR / "tests" / "fake-zelto.exe"
-CURL_STAND_IN = BUILD_DIR / "tests" / "fake-curl.exe"
 SIZE_MOVE_PROBE = BUILD_DIR / "tests" / "size-move-probe.exe"
 PREFIX = BUILD_DIR / "e2e-wineprefix"
 
@@ -234,12 +228,6 @@ class WineSandbox:
 
     def starts_log(self):
         return self.app_dir / "starts.txt"
-
-    def offer_release(self, release):
-        """A curl.exe beside the launcher that answers every query with `release` and status 200."""
-        shutil.copy2(CURL_STAND_IN, self.app_dir / "curl.exe")
-        (self.app_dir / "curl-answer.txt").write_text(json.dumps(release) + "\n200",
-                                                      encoding="utf-8")
 
     def starts(self):
         """Working folders of every start of the stand-in, in order."""
