@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/command_line.hpp"
-#include "startup/startup.hpp"
+#include "main/startup.hpp"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args;

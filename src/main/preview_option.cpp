@@ -1,4 +1,4 @@
-#include "startup/preview_option.hpp"
+#include "main/preview_option.hpp"
 
 namespace zelto {
 

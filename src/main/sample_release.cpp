@@ -1,4 +1,4 @@
-#include "startup/sample_release.hpp"
+#include "main/sample_release.hpp"
 
 #include "startup/version.hpp"
 

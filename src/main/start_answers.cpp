@@ -1,4 +1,4 @@
-#include "startup/start_answers.hpp"
+#include "main/start_answers.hpp"
 
 #include <exception>
 #include <system_error>

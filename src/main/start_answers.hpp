@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "startup/start_decision.hpp"
+#include "main/start_decision.hpp"
 
 namespace zelto {
 

@@ -1,9 +1,9 @@
-#include "startup/start_decision.hpp"
+#include "main/start_decision.hpp"
 
 #include <utility>
 
 #include "release/release_query.hpp"
-#include "startup/sample_release.hpp"
+#include "main/sample_release.hpp"
 
 namespace zelto {
 

@@ -1,4 +1,4 @@
-#include "startup/startup.hpp"
+#include "main/startup.hpp"
 
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
@@ -8,11 +8,11 @@
 #include "shell/window_shell.hpp"
 #include "startup/install_paths.hpp"
 #include "startup/launcher_config.hpp"
-#include "startup/preview_option.hpp"
-#include "startup/start_answers.hpp"
-#include "startup/start_decision.hpp"
-#include "startup/startup_state.hpp"
-#include "startup/window_setup.hpp"
+#include "main/preview_option.hpp"
+#include "main/start_answers.hpp"
+#include "main/start_decision.hpp"
+#include "ui/startup_state.hpp"
+#include "main/window_setup.hpp"
 
 namespace zelto {
 

@@ -1,4 +1,4 @@
-#include "startup/window_setup.hpp"
+#include "main/window_setup.hpp"
 
 #include <utility>
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "shell/window_shell.hpp"
-#include "startup/startup_state.hpp"
+#include "ui/startup_state.hpp"
 
 namespace zelto {
 

@@ -8,7 +8,7 @@
 #include "common/result.hpp"
 #include "release/github_release.hpp"
 #include "shell/window_shell.hpp"
-#include "startup/startup_state.hpp"
+#include "ui/startup_state.hpp"
 #include "ui/fonts.hpp"
 #include "ui/release_notes_view.hpp"
 #include "ui/update_screen.hpp"

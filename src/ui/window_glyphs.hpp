@@ -1,6 +1,6 @@
 #pragma once
 
-#include "startup/startup_state.hpp"
+#include "ui/startup_state.hpp"
 #include "ui/fonts.hpp"
 
 namespace zelto {

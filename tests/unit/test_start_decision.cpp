@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "startup/sample_release.hpp"
-#include "startup/start_decision.hpp"
+#include "main/sample_release.hpp"
+#include "main/start_decision.hpp"
 
 namespace zelto {
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "startup/installed_version.hpp"
-#include "startup/preview_option.hpp"
-#include "startup/sample_release.hpp"
+#include "main/preview_option.hpp"
+#include "main/sample_release.hpp"
 #include "startup/version_probe.hpp"
 
 namespace zelto {

@@ -5,7 +5,7 @@
 #include "logo_png.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
-#include "startup/window_setup.hpp"
+#include "main/window_setup.hpp"
 #include "support/headless_gui.hpp"
 #include "support/test_env.hpp"
 #include "support/test_fonts.hpp"

@@ -1,6 +1,6 @@
 #include "screen_states.hpp"
 
-#include "startup/sample_release.hpp"
+#include "main/sample_release.hpp"
 #include "ui/launcher_app.hpp"
 
 namespace zelto::screens {

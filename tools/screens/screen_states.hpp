@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "startup/startup_state.hpp"
+#include "ui/startup_state.hpp"
 
 namespace zelto {
 class LauncherApp;

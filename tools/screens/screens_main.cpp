@@ -12,7 +12,7 @@
 #include "png_file.hpp"
 #include "screen_states.hpp"
 #include "shell/window_shell.hpp"
-#include "startup/window_setup.hpp"
+#include "main/window_setup.hpp"
 #include "ui/launcher_app.hpp"
 
 namespace {

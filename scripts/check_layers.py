@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""Fails when the folders of src/ stop forming layers.
+
+Every `#include "folder/..."` from a file in one folder of src/ to a header of
+another folder is an edge. The folders must be acyclic, and no folder may
+include one that is listed above it in LAYERS (lowest first; folders on one
+line are side by side and may not include each other either).
+"""
+import pathlib
+import re
+import sys
+
+LAYERS = [
+    ["common"],
+    ["platform"],
+    ["startup"],
+    ["release", "shell"],
+    ["update"],
+    ["ui"],
+    ["main"],
+]
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([A-Za-z0-9_]+)/[^"]+"', re.M)
+
+
+def folder_edges(src):
+    edges = {}
+    for path in sorted(src.rglob("*")):
+        if path.suffix not in (".cpp", ".hpp", ".h") or not path.is_file():
+            continue
+        folder = path.relative_to(src).parts[0]
+        for target in INCLUDE.findall(path.read_text(encoding="utf-8", errors="replace")):
+            if target != folder and (src / target).is_dir():
+                edges.setdefault((folder, target), []).append(path.relative_to(src).as_posix())
+    return edges
+
+
+def find_cycle(edges):
+    graph = {}
+    for a, b in edges:
+        graph.setdefault(a, set()).add(b)
+    state = {}
+
+    def visit(node, trail):
+        state[node] = "open"
+        for nxt in sorted(graph.get(node, ())):
+            if state.get(nxt) == "open":
+                return trail[trail.index(nxt):] + [nxt] if nxt in trail else trail + [node, nxt]
+            if nxt not in state:
+                found = visit(nxt, trail + [nxt])
+                if found:
+                    return found
+        state[node] = "done"
+        return None
+
+    for node in sorted(graph):
+        if node not in state:
+            found = visit(node, [node])
+            if found:
+                return found
+    return None
+
+
+def main():
+    src = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent / "src")
+    rank = {folder: level for level, names in enumerate(LAYERS) for folder in names}
+    edges = folder_edges(src)
+    problems = []
+    for folder in sorted(p.name for p in src.iterdir() if p.is_dir()):
+        if folder not in rank:
+            problems.append(f"src/{folder} is not placed in a layer (scripts/check_layers.py)")
+    cycle = find_cycle(edges)
+    if cycle:
+        problems.append("folders include each other in a cycle: " + " -> ".join(cycle))
+    for (a, b), files in sorted(edges.items()):
+        if a in rank and b in rank and rank[b] >= rank[a]:
+            problems.append(f"src/{a} includes the higher or sibling folder src/{b}: {', '.join(files)}")
+    for p in problems:
+        print("check_layers:", p)
+    if problems:
+        return 1
+    print("check_layers: " + " < ".join(", ".join(names) for names in LAYERS))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
