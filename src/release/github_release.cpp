@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "common/json_text.hpp"
+#include "common/json_reader.hpp"
 
 namespace zelto {
 
@@ -63,10 +63,9 @@ struct Frame {
 
 // Builds a GitHubRelease from parser events with a stack of open records.
 // Values of unknown keys are passed over by counting nesting depth.
-class ReleaseReader final : public nlohmann::json_sax<json> {
+class ReleaseReader final : public JsonEventReader {
  public:
   GitHubRelease release;
-  std::string error;
 
   bool null() override { return scalar("null"); }
   bool boolean(bool value) override {
@@ -138,10 +137,6 @@ class ReleaseReader final : public nlohmann::json_sax<json> {
     frame.seen[*index] = true;
     frame.pending = fields_of(frame)[*index];
     return true;
-  }
-
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-    return fail(e.what());
   }
 
  private:
@@ -281,11 +276,6 @@ class ReleaseReader final : public nlohmann::json_sax<json> {
     return true;
   }
 
-  bool fail(std::string description) {
-    error = std::move(description);
-    return false;
-  }
-
   std::vector<Frame> stack_;
   GitHubAsset asset_;  // the asset being read; assets do not nest
   Field current_field_ = Field::tag_name;
@@ -296,18 +286,8 @@ class ReleaseReader final : public nlohmann::json_sax<json> {
 }  // namespace
 
 Result<GitHubRelease> decode_release(std::string_view text) {
-  // The answer holds nothing but whitespace around its value.
-  if (const auto problem = json_text_problem(text)) {
-    return Result<GitHubRelease>::fail(std::string(*problem));
-  }
   ReleaseReader reader;
-  bool ok = false;
-  try {
-    ok = json::sax_parse(text, &reader, json::input_format_t::json, /*strict=*/true);
-  } catch (const std::exception& e) {
-    return Result<GitHubRelease>::fail(e.what());
-  }
-  if (!ok) return Result<GitHubRelease>::fail(reader.error.empty() ? "invalid JSON" : reader.error);
+  if (auto read = read_json(text, reader); !read) return Result<GitHubRelease>::fail(read.error());
   return Result<GitHubRelease>::ok(std::move(reader.release));
 }
 

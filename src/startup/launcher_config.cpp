@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "common/json_text.hpp"
+#include "common/json_reader.hpp"
 #include "common/text.hpp"
 #include "platform/files.hpp"
 #include "startup/install_paths.hpp"
@@ -18,10 +18,9 @@ constexpr std::string_view version_key = "installed_version";
 // Reads the configuration from parser events. Depth 0 is the top level,
 // depth 1 the inside of the top-level object or array; anything deeper is the
 // value of an unknown key and is passed over.
-class ConfigReader final : public nlohmann::json_sax<json> {
+class ConfigReader final : public JsonEventReader {
  public:
   LauncherConfig config;
-  std::string error;
 
   bool null() override { return scalar("null"); }
   bool boolean(bool) override { return scalar("a boolean"); }
@@ -57,10 +56,6 @@ class ConfigReader final : public nlohmann::json_sax<json> {
     if (seen_version_) return fail("duplicate field `installed_version`");
     seen_version_ = true;
     return true;
-  }
-
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-    return fail(e.what());
   }
 
  private:
@@ -105,11 +100,6 @@ class ConfigReader final : public nlohmann::json_sax<json> {
     return true;
   }
 
-  bool fail(std::string description) {
-    error = std::move(description);
-    return false;
-  }
-
   int depth_ = 0;
   Form form_ = Form::object;
   bool reading_version_ = false;
@@ -120,18 +110,8 @@ class ConfigReader final : public nlohmann::json_sax<json> {
 }  // namespace
 
 Result<LauncherConfig> decode_config(std::string_view text) {
-  if (const auto problem = json_text_problem(text)) {
-    return Result<LauncherConfig>::fail(std::string(*problem));
-  }
   ConfigReader reader;
-  bool ok = false;
-  try {
-    ok = json::sax_parse(text, &reader, json::input_format_t::json, /*strict=*/true);
-  } catch (const std::exception& e) {
-    return Result<LauncherConfig>::fail(e.what());
-  }
-  if (!ok)
-    return Result<LauncherConfig>::fail(reader.error.empty() ? "invalid JSON" : reader.error);
+  if (auto read = read_json(text, reader); !read) return Result<LauncherConfig>::fail(read.error());
   return Result<LauncherConfig>::ok(std::move(reader.config));
 }
 
