@@ -6,12 +6,13 @@
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
+#include "release/release_service.hpp"
 #include "update/asset_file_name.hpp"
 
 namespace zelto {
 namespace {
 
-constexpr const char* user_agent = "User-Agent: Zelto-Launcher";
+const std::string user_agent(release_service::user_agent_header);
 
 Result<std::string, DownloadError> run_curl(std::vector<std::string> args, const GitHubAsset& asset,
                                             const std::string& stage_dir,
@@ -30,7 +31,7 @@ Result<std::string, DownloadError> run_curl(std::vector<std::string> args, const
       if (const auto bytes = platform::file_size(path)) watch(*bytes);
     };
   }
-  const auto run = platform::run_tool("curl.exe", args, options);
+  const auto run = platform::run_tool(std::string(release_service::http_client), args, options);
   if (!run) return Out::fail({DownloadError::Kind::not_started, run.error().text()});
   if (run->exit_code != 0 || !platform::path_exists(path)) {
     const std::string message = text::from_utf8_lossy(run->std_err);

@@ -4,6 +4,7 @@
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
+#include "startup/install_paths.hpp"
 
 namespace zelto {
 namespace {
@@ -71,7 +72,8 @@ Status<> unpack_package(const std::string& package_path, const std::string& unpa
     }
     return Out::ok({});
   }
-  (void)platform::copy_file(package_path, platform::join_path(unpack_dir, "zelto.exe"));
+  (void)platform::copy_file(
+      package_path, platform::join_path(unpack_dir, std::string(install_names::program_file)));
   return Out::ok({});
 }
 
