@@ -1,5 +1,7 @@
 #include "ui/text_wrap.hpp"
 
+#include <imgui.h>
+
 #include "common/text.hpp"
 
 namespace zelto {
@@ -20,78 +22,14 @@ Char char_at(std::string_view text, std::size_t pos) {
   return {decoded.code_point, pos + decoded.length};
 }
 
-bool is_blank(char32_t c) {
-  return c == ' ' || c == '\t' || c == 0x3000;
-}
-
-bool allows_break_after(char32_t c) {
-  return c == '.' || c == ',' || c == ';' || c == '!' || c == '?' || c == '"';
-}
-
-// Where the row starting at `start` must end: the first byte that does not
-// fit. Runs on past line feeds (the widths start again after each), exactly
-// as the toolkit does, since the caller keeps this end across them.
-std::size_t wrap_position(std::string_view text, std::size_t start, float wrap_width,
-                          const CharWidth& char_width) {
-  float line_width = 0.0f;
-  float word_width = 0.0f;
-  float blank_width = 0.0f;
-  std::size_t word_end = start;
-  std::size_t prev_word_end = none;
-  bool inside_word = true;
-
-  std::size_t s = start;
-  while (s < text.size()) {
-    const Char c = char_at(text, s);
-    if (c.code == 0) break;
-    if (c.code == '\n') {
-      line_width = word_width = blank_width = 0.0f;
-      inside_word = true;
-      s = c.next;
-      continue;
-    }
-    if (c.code == '\r') {
-      s = c.next;
-      continue;
-    }
-
-    const float width = char_width(c.code);
-    if (is_blank(c.code)) {
-      if (inside_word) {
-        line_width += blank_width;
-        blank_width = 0.0f;
-        word_end = s;
-      }
-      blank_width += width;
-      inside_word = false;
-    } else {
-      word_width += width;
-      if (inside_word) {
-        word_end = c.next;
-      } else {
-        prev_word_end = word_end;
-        line_width += word_width + blank_width;
-        word_width = blank_width = 0.0f;
-      }
-      inside_word = !allows_break_after(c.code);
-    }
-
-    // Blanks at the end of a row are not counted: they are skipped.
-    if (line_width + word_width > wrap_width) {
-      // A word wider than a whole row is cut where it overflows.
-      if (word_width < wrap_width) s = prev_word_end != none ? prev_word_end : word_end;
-      break;
-    }
-    s = c.next;
-  }
-  return s;
-}
-
-float row_width(std::string_view text, TextRow row, const CharWidth& char_width) {
+float row_width(std::string_view text, TextRow row, const ImFont& font) {
   float width = 0.0f;
   for (std::size_t s = row.begin; s < row.end;) {
     const Char c = char_at(text, s);
-    if (c.code != '\r') width += char_width(c.code);
+    if (c.code != '\r') {
+      const auto code = c.code > IM_UNICODE_CODEPOINT_MAX ? IM_UNICODE_CODEPOINT_INVALID : c.code;
+      width += font.GetCharAdvance(static_cast<ImWchar>(code));
+    }
     s = c.next;
   }
   return width;
@@ -99,8 +37,8 @@ float row_width(std::string_view text, TextRow row, const CharWidth& char_width)
 
 }  // namespace
 
-std::vector<TextRow> wrap_text(std::string_view text, float wrap_width,
-                               const CharWidth& char_width) {
+std::vector<TextRow> wrap_text(std::string_view text, float wrap_width, const ImFont& font,
+                               float scale) {
   std::vector<TextRow> rows;
   const bool wrapping = wrap_width > 0.0f;
   std::size_t row_begin = 0;
@@ -109,7 +47,9 @@ std::vector<TextRow> wrap_text(std::string_view text, float wrap_width,
   while (s < text.size()) {
     if (wrapping) {
       if (eol == none) {
-        eol = wrap_position(text, s, wrap_width, char_width);
+        const char* const begin = text.data();
+        eol = static_cast<std::size_t>(
+            font.CalcWordWrapPositionA(scale, begin + s, begin + text.size(), wrap_width) - begin);
         // Too narrow for anything: one character per row.
         if (eol == s) ++eol;
       }
@@ -138,7 +78,7 @@ std::vector<TextRow> wrap_text(std::string_view text, float wrap_width,
   }
   // A last row with nothing of any width takes no line, unless it is the only one.
   const TextRow last{row_begin, text.size()};
-  if (rows.empty() || row_width(text, last, char_width) > 0.0f) rows.push_back(last);
+  if (rows.empty() || row_width(text, last, font) > 0.0f) rows.push_back(last);
   return rows;
 }
 

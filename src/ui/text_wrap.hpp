@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string_view>
 #include <vector>
+
+struct ImFont;
 
 namespace zelto {
 
@@ -15,22 +16,19 @@ struct TextRow {
   bool operator==(const TextRow&) const = default;
 };
 
-// Width in pixels of one character (code point) as the font advances it.
-using CharWidth = std::function<float(char32_t)>;
-
-// The rows in which the GUI toolkit's word wrapping draws `text` at
-// `wrap_width` pixels (no wrapping when it is not positive): a line feed ends
-// a row; a row breaks before the word that would overflow it, or after . , ; !
-// ? or a double quote, and cuts a word wider than a whole row anywhere; blanks
-// at a break, and one line feed right after them, are skipped. An empty text
-// and a text ending in a line feed give no empty row at the end, except that
-// an empty text is one empty row.
+// The rows in which the GUI toolkit's wrapped label draws `text` in `font`
+// at `scale` times its size, `wrap_width` pixels wide (no wrapping when it is
+// not positive). Where a row ends is the toolkit's own word-wrap position; the
+// rest follows its drawing loop: a line feed ends a row, blanks at a break and
+// one line feed right after them are skipped, and a row too narrow for one
+// character still takes one. An empty text and a text ending in a line feed
+// give no empty row at the end, except that an empty text is one empty row.
 //
 // Drawing each row on its own line, one line height apart, puts every glyph
 // where the toolkit's own wrapped label would, so only the visible rows need
 // to be drawn.
-std::vector<TextRow> wrap_text(std::string_view text, float wrap_width,
-                               const CharWidth& char_width);
+std::vector<TextRow> wrap_text(std::string_view text, float wrap_width, const ImFont& font,
+                               float scale = 1.0f);
 
 // Rows [first, last) of a text whose row i spans top + i * line_height to
 // top + (i + 1) * line_height: the ones that reach into clip_top..clip_bottom.

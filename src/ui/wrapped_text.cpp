@@ -22,14 +22,8 @@ const std::vector<TextRow>& WrappedText::rows(float wrap_width) {
     }
   }
 
-  // The toolkit compares unscaled advances with the width divided by the
-  // font's scale; the same arithmetic gives the same breaks.
   const float scale = font_size / font->FontSize;
-  const auto advance = [font](char32_t c) {
-    const auto code = c > IM_UNICODE_CODEPOINT_MAX ? IM_UNICODE_CODEPOINT_INVALID : c;
-    return font->GetCharAdvance(static_cast<ImWchar>(code));
-  };
-  Layout layout{font, font_size, wrap_width, wrap_text(text_, wrap_width / scale, advance)};
+  Layout layout{font, font_size, wrap_width, wrap_text(text_, wrap_width, *font, scale)};
   if (layouts_.size() == kept_layouts) layouts_.pop_back();
   layouts_.insert(layouts_.begin(), std::move(layout));
   return layouts_.front().rows;

@@ -1,5 +1,5 @@
 // Wrapping a text into rows and choosing the rows to draw: the pure logic
-// with a simple width function, then its agreement with the toolkit's own
+// over a font of made-up widths, then its agreement with the toolkit's own
 // wrapped labels, drawn without a window or a graphics device.
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -19,15 +19,34 @@
 namespace zelto {
 namespace {
 
-// Every character one pixel wide, so widths count characters.
-float one_each(char32_t) {
-  return 1.0f;
+// A font whose advance for each character is what `width` says, so the cases
+// can count widths in characters.
+class WidthFont {
+ public:
+  explicit WidthFont(const std::function<float(char32_t)>& width) {
+    font_.FontSize = 1.0f;
+    font_.FallbackAdvanceX = width(U'\uFFFD');
+    font_.IndexAdvanceX.resize(0x20000);
+    for (int c = 0; c < font_.IndexAdvanceX.Size; ++c) {
+      font_.IndexAdvanceX[c] = width(static_cast<char32_t>(c));
+    }
+  }
+  const ImFont& get() const { return font_; }
+
+ private:
+  ImFont font_;
+};
+
+// Every character one pixel wide.
+const ImFont& one_each() {
+  static const WidthFont font([](char32_t) { return 1.0f; });
+  return font.get();
 }
 
 std::vector<std::string> wrapped(const std::string& text, float width,
-                                 const CharWidth& char_width = one_each) {
+                                 const ImFont& font = one_each()) {
   std::vector<std::string> out;
-  for (const TextRow& row : wrap_text(text, width, char_width)) {
+  for (const TextRow& row : wrap_text(text, width, font)) {
     EXPECT_LE(row.begin, row.end);
     EXPECT_LE(row.end, text.size());
     out.push_back(text.substr(row.begin, row.end - row.begin));
@@ -89,23 +108,25 @@ TEST(TextWrap, BreaksLikeTheToolkitsWordWrapping) {
 
 TEST(TextWrap, UsesTheWidthOfEachCharacter) {
   // Wide letters, narrow blanks: 2 + 0.5 + 2 fits in 7, with the next word no more.
-  const CharWidth widths = [](char32_t c) { return c == 'W' ? 2.0f : (c == ' ' ? 0.5f : 1.0f); };
-  EXPECT_EQ(wrapped("WW ii ii", 7, widths), (std::vector<std::string>{"WW ii", "ii"}));
-  EXPECT_EQ(wrapped("WWW", 3, widths), (std::vector<std::string>{"W", "W", "W"}));
-  // Characters beyond the first plane are measured as one.
-  std::vector<char32_t> seen;
-  const CharWidth record = [&seen](char32_t c) {
-    seen.push_back(c);
-    return 1.0f;
-  };
-  wrap_text("a\xF0\x9F\x98\x80", 10, record);
-  EXPECT_NE(std::find(seen.begin(), seen.end(), U'\U0001F600'), seen.end());
+  const WidthFont widths([](char32_t c) {
+    return c == 'W' ? 2.0f : (c == ' ' ? 0.5f : (c == U'\U0001F600' ? 3.0f : 1.0f));
+  });
+  EXPECT_EQ(wrapped("WW ii ii", 7, widths.get()), (std::vector<std::string>{"WW ii", "ii"}));
+  EXPECT_EQ(wrapped("WWW", 3, widths.get()), (std::vector<std::string>{"W", "W", "W"}));
+  // A character beyond the first plane is measured as one, with its own width.
+  EXPECT_EQ(wrapped("a\xF0\x9F\x98\x80"
+                    "b",
+                    4, widths.get()),
+            (std::vector<std::string>{"a\xF0\x9F\x98\x80", "b"}));
+  // The font's scale divides the width, as the toolkit's does.
+  EXPECT_EQ(wrap_text("aaa bbb", 12, one_each(), 2.0f).size(), 2u);
+  EXPECT_EQ(wrap_text("aaa bbb", 12, one_each(), 1.0f).size(), 1u);
 }
 
 TEST(TextWrap, InvalidBytesNeverLeaveTheText) {
   const std::string text = "ab\xE1\x80 c\xFF\xFE d\xF0\x9F";
   for (float width : {0.5f, 1.0f, 2.0f, 3.0f, 100.0f}) {
-    const std::vector<TextRow> rows = wrap_text(text, width, one_each);
+    const std::vector<TextRow> rows = wrap_text(text, width, one_each());
     ASSERT_FALSE(rows.empty());
     std::size_t previous_end = 0;
     for (const TextRow& row : rows) {
