@@ -16,13 +16,16 @@
 #include "platform/environment.hpp"
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
+#include "platform/tool_process.hpp"
 
 extern char** environ;
 
 namespace zelto::platform {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = detail::ToolClock;
+using detail::earliest;
+using detail::WaitTicks;
 
 bool is_executable_file(const std::string& path) {
   struct stat info {};
@@ -55,7 +58,7 @@ std::optional<std::string> search_folders(const std::string& name) {
 // A name with a folder is used as it is. A bare name is searched for in the
 // launcher's own folder, then along PATH; the Windows tool names the callers
 // use ("curl.exe") are also tried without their ".exe".
-std::optional<std::string> find_program(const std::string& program) {
+std::optional<std::string> search_program(const std::string& program) {
   if (program.find('/') != std::string::npos) return program;
   if (auto found = search_folders(program)) return found;
   constexpr std::string_view exe = ".exe";
@@ -119,35 +122,6 @@ Result<ToolOutput, OsError> time_out(pid_t pid) {
   return Result<ToolOutput, OsError>::fail(os_error_from_code(ETIMEDOUT));
 }
 
-// Calls the caller's `while_waiting` no more often than its interval.
-class WaitTicks {
- public:
-  explicit WaitTicks(const RunOptions& options)
-      : options_(options), next_(Clock::now() + options.wait_interval) {}
-
-  std::optional<Clock::time_point> next() const {
-    if (!options_.while_waiting) return std::nullopt;
-    return next_;
-  }
-
-  void run_if_due() {
-    if (!options_.while_waiting || Clock::now() < next_) return;
-    options_.while_waiting();
-    next_ = Clock::now() + options_.wait_interval;
-  }
-
- private:
-  const RunOptions& options_;
-  Clock::time_point next_;
-};
-
-std::optional<Clock::time_point> earliest(std::optional<Clock::time_point> a,
-                                          std::optional<Clock::time_point> b) {
-  if (!a) return b;
-  if (!b) return a;
-  return std::min(*a, *b);
-}
-
 int milliseconds_until(std::optional<Clock::time_point> deadline) {
   if (!deadline) return -1;
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
@@ -157,18 +131,19 @@ int milliseconds_until(std::optional<Clock::time_point> deadline) {
 
 }  // namespace
 
-Result<ToolOutput, OsError> run_tool(const std::string& program,
-                                     const std::vector<std::string>& args,
-                                     const RunOptions& options) {
-  using R = Result<ToolOutput, OsError>;
-  if (!can_reach_tool(program, args)) {
-    return R::fail(invalid_argument_error("a NUL character in the program name or an argument"));
-  }
-  const std::optional<std::string> found = find_program(program);
-  if (!found) return R::fail(os_error_from_code(ENOENT));
+namespace detail {
 
-  std::optional<Clock::time_point> deadline;
-  if (options.time_limit) deadline = Clock::now() + *options.time_limit;
+std::optional<std::string> find_program(const std::string& program) {
+  return search_program(program);
+}
+
+OsError program_not_found() {
+  return os_error_from_code(ENOENT);
+}
+
+Result<ToolOutput, OsError> run_found_tool(const ToolRun& run, WaitTicks& ticks) {
+  using R = Result<ToolOutput, OsError>;
+  const auto& deadline = run.deadline;
 
   // Close-on-exec pipes: a child started meanwhile by another thread must not
   // keep their ends open. dup2 in the child clears the flag on 1 and 2.
@@ -192,11 +167,11 @@ Result<ToolOutput, OsError> run_tool(const std::string& program,
       ::posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
       ::posix_spawn_file_actions_adddup2(actions.get(), out_pipe[1], 1);
       ::posix_spawn_file_actions_adddup2(actions.get(), err_pipe[1], 2);
-      std::vector<std::string> texts{program};
-      texts.insert(texts.end(), args.begin(), args.end());
+      std::vector<std::string> texts{run.program};
+      texts.insert(texts.end(), run.args.begin(), run.args.end());
       std::vector<char*> argv = make_argv(texts);
-      spawn_error =
-          ::posix_spawn(&pid, found->c_str(), actions.get(), nullptr, argv.data(), environ);
+      spawn_error = ::posix_spawn(&pid, run.program_file.c_str(), actions.get(), nullptr,
+                                  argv.data(), environ);
     }
   }
   close_fd(out_pipe[1]);
@@ -216,7 +191,6 @@ Result<ToolOutput, OsError> run_tool(const std::string& program,
   };
   Stream streams[2] = {{out_pipe[0], &output.std_out}, {err_pipe[0], &output.std_err}};
   char buffer[64 * 1024];
-  WaitTicks ticks(options);
   while (streams[0].fd >= 0 || streams[1].fd >= 0) {
     pollfd fds[2];
     for (int i = 0; i < 2; ++i) fds[i] = {streams[i].fd, POLLIN, 0};
@@ -273,6 +247,8 @@ Result<ToolOutput, OsError> run_tool(const std::string& program,
   output.exit_code = exit_code_of(status);
   return R::ok(std::move(output));
 }
+
+}  // namespace detail
 
 Status<OsError> start_program(const std::string& program_path) {
   using S = Status<OsError>;

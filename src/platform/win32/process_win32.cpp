@@ -11,6 +11,7 @@
 #include "platform/environment.hpp"
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
+#include "platform/tool_process.hpp"
 #include "platform/win32/wide_text.hpp"
 
 namespace zelto::platform {
@@ -73,7 +74,7 @@ bool has_extension(std::string_view name) {
 // A bare name is looked up in the launcher's own folder, the system folder,
 // the Windows folder and then along PATH, never in the current folder (which
 // a downloaded file could have been dropped into).
-std::optional<std::string> find_program(const std::string& program) {
+std::optional<std::string> search_program(const std::string& program) {
   if (has_folder_part(program)) return program;
   const std::string name = has_extension(program) ? program : program + ".exe";
 
@@ -127,7 +128,7 @@ struct PipeReaders {
   int running = 0;
 
   // True when every reader has ended by `deadline` (no deadline: waits).
-  bool wait_until(const std::optional<std::chrono::steady_clock::time_point>& deadline) {
+  bool wait_until(const std::optional<detail::ToolClock::time_point>& deadline) {
     std::unique_lock lock(mutex);
     const auto all_ended = [this] { return running == 0; };
     if (!deadline) {
@@ -178,74 +179,50 @@ class InheritList {
   bool ok_ = false;
 };
 
-DWORD milliseconds_until(const std::optional<std::chrono::steady_clock::time_point>& deadline) {
+using Clock = detail::ToolClock;
+
+DWORD milliseconds_until(const std::optional<Clock::time_point>& deadline) {
   if (!deadline) return INFINITE;
-  const auto left =
-      std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now())
-          .count();
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
   if (left < 0) return 0;
   return left >= static_cast<long long>(INFINITE) ? INFINITE - 1 : static_cast<DWORD>(left);
 }
 
-// WaitForSingleObject on the process until the run's deadline, calling the
-// caller's `while_waiting` at its interval meanwhile.
-DWORD wait_for_process(HANDLE process, const RunOptions& options,
-                       const std::optional<std::chrono::steady_clock::time_point>& deadline) {
-  if (!options.while_waiting) return ::WaitForSingleObject(process, milliseconds_until(deadline));
-  const auto interval_count = options.wait_interval.count();
-  const DWORD interval = interval_count < 1 ? 1
-                         : interval_count >= static_cast<long long>(INFINITE)
-                             ? INFINITE - 1
-                             : static_cast<DWORD>(interval_count);
-  for (;;) {
-    const DWORD left = milliseconds_until(deadline);
-    const DWORD waited = ::WaitForSingleObject(process, left < interval ? left : interval);
-    if (waited != WAIT_TIMEOUT || left <= interval) return waited;
-    options.while_waiting();
+// The child's ends of its three standard handles: inheritable, unlike the
+// launcher's read ends, which stay in `readers`.
+struct ChildEnds {
+  Handle input;
+  Handle output;
+  Handle error;
+};
+
+Status<OsError> open_child_ends(ChildEnds& child, PipeReaders& readers) {
+  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  *child.input.out() = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     &inheritable, OPEN_EXISTING, 0, nullptr);
+  if (!child.input.valid()) return Status<OsError>::fail(last_os_error());
+  if (!::CreatePipe(readers.pipes[0].out(), child.output.out(), &inheritable, 0) ||
+      !::CreatePipe(readers.pipes[1].out(), child.error.out(), &inheritable, 0) ||
+      !::SetHandleInformation(readers.pipes[0].get(), HANDLE_FLAG_INHERIT, 0) ||
+      !::SetHandleInformation(readers.pipes[1].get(), HANDLE_FLAG_INHERIT, 0)) {
+    return Status<OsError>::fail(last_os_error());
   }
+  return Status<OsError>::ok(Unit{});
 }
 
-}  // namespace
-
-Result<ToolOutput, OsError> run_tool(const std::string& program,
-                                     const std::vector<std::string>& args,
-                                     const RunOptions& options) {
-  using R = Result<ToolOutput, OsError>;
-  if (!can_reach_tool(program, args)) {
-    return R::fail(invalid_argument_error("a NUL character in the program name or an argument"));
-  }
-  const std::optional<std::string> found = find_program(program);
-  if (!found) return R::fail(os_error_from_code(ERROR_FILE_NOT_FOUND));
-  // The limit covers the whole run, the reading of the outputs included.
-  std::optional<std::chrono::steady_clock::time_point> deadline;
-  if (options.time_limit) deadline = std::chrono::steady_clock::now() + *options.time_limit;
-
-  // The child's ends are inheritable, the launcher's ends are not.
-  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  Handle null_input(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  &inheritable, OPEN_EXISTING, 0, nullptr));
-  if (!null_input.valid()) return R::fail(last_os_error());
-  const auto readers = std::make_shared<PipeReaders>();
-  Handle& out_read = readers->pipes[0];
-  Handle& err_read = readers->pipes[1];
-  Handle out_write, err_write;
-  if (!::CreatePipe(out_read.out(), out_write.out(), &inheritable, 0) ||
-      !::CreatePipe(err_read.out(), err_write.out(), &inheritable, 0) ||
-      !::SetHandleInformation(out_read.get(), HANDLE_FLAG_INHERIT, 0) ||
-      !::SetHandleInformation(err_read.get(), HANDLE_FLAG_INHERIT, 0)) {
-    return R::fail(last_os_error());
-  }
-
+// Starts the tool with `child` as its standard handles and nothing else
+// inherited; returns the process handle.
+Result<HANDLE, OsError> start_tool(const detail::ToolRun& run, ChildEnds& child) {
   STARTUPINFOEXW startup{};
   startup.StartupInfo.cb = sizeof startup;
   startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-  startup.StartupInfo.hStdInput = null_input.get();
-  startup.StartupInfo.hStdOutput = out_write.get();
-  startup.StartupInfo.hStdError = err_write.get();
+  startup.StartupInfo.hStdInput = child.input.get();
+  startup.StartupInfo.hStdOutput = child.output.get();
+  startup.StartupInfo.hStdError = child.error.get();
   // Only these three handles go to the child, so a tool started at the same
   // time on another thread cannot hold this run's pipes open. Without the
   // list the child still gets them, with every other inheritable handle.
-  InheritList inherit({null_input.get(), out_write.get(), err_write.get()});
+  InheritList inherit({child.input.get(), child.output.get(), child.error.get()});
   // Tools are console programs; without a console of its own the windowed
   // launcher would flash one up for every run.
   DWORD flags = CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW;
@@ -253,24 +230,20 @@ Result<ToolOutput, OsError> run_tool(const std::string& program,
     startup.lpAttributeList = inherit.get();
     flags |= EXTENDED_STARTUPINFO_PRESENT;
   }
-
-  std::wstring application = widen(*found);
-  std::wstring command_line = widen(build_command_line(program, args));
+  std::wstring application = widen(run.program_file);
+  std::wstring command_line = widen(build_command_line(run.program, run.args));
   PROCESS_INFORMATION info{};
   if (!::CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, TRUE, flags,
                         nullptr, nullptr, &startup.StartupInfo, &info)) {
-    return R::fail(last_os_error());
+    return Result<HANDLE, OsError>::fail(last_os_error());
   }
-  Handle process(info.hProcess);
-  Handle thread(info.hThread);
-  thread.reset();
-  // Only the child holds the write ends now, so the reads end when it does.
-  null_input.reset();
-  out_write.reset();
-  err_write.reset();
+  ::CloseHandle(info.hThread);
+  return Result<HANDLE, OsError>::ok(info.hProcess);
+}
 
-  std::optional<OsError> failure;
-  for (int which = 0; which < 2 && !failure; ++which) {
+// One detached reader thread per output; on failure the tool is ended.
+std::optional<OsError> start_readers(const std::shared_ptr<PipeReaders>& readers, HANDLE process) {
+  for (int which = 0; which < 2; ++which) {
     {
       std::lock_guard lock(readers->mutex);
       ++readers->running;
@@ -282,25 +255,65 @@ Result<ToolOutput, OsError> run_tool(const std::string& program,
         std::lock_guard lock(readers->mutex);
         --readers->running;
       }
-      ::TerminateProcess(process.get(), 1);
-      failure = os_error_from_code(ERROR_NOT_ENOUGH_MEMORY);
+      ::TerminateProcess(process, 1);
+      return os_error_from_code(ERROR_NOT_ENOUGH_MEMORY);
     }
   }
+  return std::nullopt;
+}
 
-  if (!failure) {  // otherwise the process was ended above
-    const DWORD waited = wait_for_process(process.get(), options, deadline);
-    if (waited == WAIT_TIMEOUT) {
-      ::TerminateProcess(process.get(), 1);
-      ::WaitForSingleObject(process.get(), INFINITE);
-      failure = os_error_from_code(ERROR_TIMEOUT);
-    } else if (waited != WAIT_OBJECT_0) {
-      failure = last_os_error();
-      ::TerminateProcess(process.get(), 1);
+// Waits for the process until the deadline, waking for the caller's
+// `while_waiting`; a process still running at the deadline is ended.
+std::optional<OsError> wait_for_process(HANDLE process, detail::WaitTicks& ticks,
+                                        const std::optional<Clock::time_point>& deadline) {
+  for (;;) {
+    const DWORD waited = ::WaitForSingleObject(
+        process, milliseconds_until(detail::earliest(deadline, ticks.next())));
+    if (waited == WAIT_OBJECT_0) return std::nullopt;
+    if (waited != WAIT_TIMEOUT) {
+      const OsError error = last_os_error();
+      ::TerminateProcess(process, 1);
+      return error;
     }
+    if (deadline && Clock::now() >= *deadline) {
+      ::TerminateProcess(process, 1);
+      ::WaitForSingleObject(process, INFINITE);
+      return os_error_from_code(ERROR_TIMEOUT);
+    }
+    ticks.run_if_due();
   }
+}
+
+}  // namespace
+
+namespace detail {
+
+std::optional<std::string> find_program(const std::string& program) {
+  return search_program(program);
+}
+
+OsError program_not_found() {
+  return os_error_from_code(ERROR_FILE_NOT_FOUND);
+}
+
+Result<ToolOutput, OsError> run_found_tool(const ToolRun& run, WaitTicks& ticks) {
+  using R = Result<ToolOutput, OsError>;
+  const auto readers = std::make_shared<PipeReaders>();
+  ChildEnds child;
+  if (auto opened = open_child_ends(child, *readers); !opened) return R::fail(opened.error());
+  auto started = start_tool(run, child);
+  if (!started) return R::fail(started.error());
+  Handle process(started.value());
+  // Only the child holds the write ends now, so the reads end when it does.
+  child.input.reset();
+  child.output.reset();
+  child.error.reset();
+
+  std::optional<OsError> failure = start_readers(readers, process.get());
+  if (!failure) failure = wait_for_process(process.get(), ticks, run.deadline);
   // A child the tool left running can hold the pipes open long after the
   // tool has ended; past the limit the run counts as timed out all the same.
-  if (!readers->wait_until(deadline) && !failure) failure = os_error_from_code(ERROR_TIMEOUT);
+  if (!readers->wait_until(run.deadline) && !failure) failure = os_error_from_code(ERROR_TIMEOUT);
   if (failure) return R::fail(*failure);
 
   DWORD exit_code = 0;
@@ -311,6 +324,8 @@ Result<ToolOutput, OsError> run_tool(const std::string& program,
   output.std_err = std::move(readers->bytes[1]);
   return R::ok(std::move(output));
 }
+
+}  // namespace detail
 
 Status<OsError> start_program(const std::string& program_path) {
   const std::wstring application = widen(program_path);
