@@ -13,8 +13,11 @@ Microsoft YaHei, as in scripts/screenshots.sh.
 Prints the median and the range of RUNS (default 7) starts per state, after
 one start that warms the file cache (and, under Wine, a Wine server kept
 running, as on a desktop where Wine is already up), and the same for the
-peak resident memory of each start (the Linux build only, through
-`/usr/bin/time -v`, which adds the same few milliseconds to every state).
+peak resident memory and the processor time (user and system, of the whole
+run: first frame, five more frames and the end) of each start (the Linux
+build only, through `/usr/bin/time -v`, which adds the same few milliseconds
+to every state). On a busy machine the processor time shows what a state
+costs where the wall time mostly shows the wait for a processor.
 The states take turns, start by start, so that a change in the machine's load
 during the run weighs on all of them alike.
 Not a test: run it by hand, on an otherwise idle machine.
@@ -45,8 +48,13 @@ TIME = "/usr/bin/time"
 PEAK_RSS = "Maximum resident set size (kbytes):"
 
 
+USER_TIME = "User time (seconds):"
+SYSTEM_TIME = "System time (seconds):"
+
+
 def time_one(command, env, work):
-    """Milliseconds to the first frame, and the peak RSS in kB (None under Wine)."""
+    """Milliseconds to the first frame, and the peak RSS in kB and the processor
+    milliseconds (both None under Wine)."""
     report = work / "time.txt"
     measure_memory = os.path.exists(TIME) and not command[0] == "wine"
     if measure_memory:
@@ -63,12 +71,16 @@ def time_one(command, env, work):
     process.wait(timeout=120)
     if elapsed is None:
         raise SystemExit(f"no first frame from {command}")
-    peak = None
+    peak = cpu = None
     if measure_memory:
+        cpu = 0.0
         for line in report.read_text().splitlines():
-            if line.strip().startswith(PEAK_RSS):
+            line = line.strip()
+            if line.startswith(PEAK_RSS):
                 peak = int(line.split(":")[1])
-    return elapsed * 1000.0, peak
+            if line.startswith(USER_TIME) or line.startswith(SYSTEM_TIME):
+                cpu += 1000.0 * float(line.split(":")[1])
+    return elapsed * 1000.0, peak, cpu
 
 
 def summary(values, unit, digits):
@@ -118,13 +130,16 @@ def main():
         for _ in range(RUNS):
             for state in states:
                 results[state].append(time_one(command(state), env, work))
+        print(f"{RUNS} runs per state, load average {os.getloadavg()[0]:.1f} at the end")
         for state in states:
-            times = [elapsed for elapsed, _ in results[state]]
-            line = f"{state:16} first frame {summary(times, 'ms', 1)}"
-            peaks = [peak / 1024.0 for _, peak in results[state] if peak is not None]
+            times = [elapsed for elapsed, _, _ in results[state]]
+            print(f"{state:16} first frame   {summary(times, 'ms', 1)}")
+            peaks = [peak / 1024.0 for _, peak, _ in results[state] if peak is not None]
             if peaks:
-                line += f"   peak RSS {summary(peaks, 'MB', 1)}"
-            print(line + f"   {RUNS} runs", flush=True)
+                print(f"{'':16} peak RSS      {summary(peaks, 'MB', 1)}")
+            cpu = [cpu for _, _, cpu in results[state] if cpu is not None]
+            if cpu:
+                print(f"{'':16} processor     {summary(cpu, 'ms', 0)}", flush=True)
     finally:
         if server:
             subprocess.run(["wineserver", "-k"], env=env)
