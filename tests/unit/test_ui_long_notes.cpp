@@ -118,9 +118,8 @@ TEST_P(LongReleaseNotes, ShowTextFromTheTopToTheEndAndBack) {
 // Without a button focused, the scroll keys move the notes: a line of text,
 // a page that keeps one line in view, and either end.
 TEST_P(LongReleaseNotes, TheScrollKeysMoveTheNotes) {
-  ImGui::PushFont(app_->fonts().get(notes_font_pt));
-  const float line = ImGui::GetTextLineHeightWithSpacing();
-  ImGui::PopFont();
+  // The toolkit's line with spacing, in the notes' font.
+  const float line = app_->fonts().get(notes_font_pt)->FontSize + ImGui::GetStyle().ItemSpacing.y;
   const float page = window_->Size.y - line;
   const float end = window_->ScrollMax.y;
   ASSERT_GT(end, 2.0f * page);

@@ -93,7 +93,8 @@ class WineUpdateTest(WineWindowSession):
 
         self.assertTrue(wait_until(lambda: box.starts(), 30), box.output())
         self.assertEqual(box.starts(), [windows_path_of(box.app_dir)])
-        self.assertEqual(changed_paths(before, box.installed()), [])
+        # Only the program's record of its start is new.
+        self.assertEqual(changed_paths(before, box.installed()), [str(box.starts_log())])
         self.assertEqual(self.asked(), [LATEST_URL])
 
     # -- installations ---------------------------------------------------------
