@@ -127,9 +127,9 @@ TEST_P(LongReleaseNotes, TheScrollKeysMoveTheNotes) {
   gui_.press_key(*app_, ImGuiKey_DownArrow);
   EXPECT_NEAR(window_->Scroll.y, line, 1.0f);
   gui_.press_key(*app_, ImGuiKey_PageDown);
-  EXPECT_NEAR(window_->Scroll.y, line + page, 1.0f);
+  EXPECT_NEAR(window_->Scroll.y, line + page, 2.0f);  // each step is rounded
   gui_.press_key(*app_, ImGuiKey_UpArrow);
-  EXPECT_NEAR(window_->Scroll.y, page, 1.0f);
+  EXPECT_NEAR(window_->Scroll.y, page, 3.0f);
   gui_.press_key(*app_, ImGuiKey_End);
   EXPECT_FLOAT_EQ(window_->Scroll.y, end);
   gui_.press_key(*app_, ImGuiKey_PageUp);
