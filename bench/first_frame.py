@@ -12,7 +12,14 @@ Microsoft YaHei, as in scripts/screenshots.sh.
 
 Prints the median and the range of RUNS (default 7) starts per state, after
 one start that warms the file cache (and, under Wine, a Wine server kept
-running, as on a desktop where Wine is already up).
+running, as on a desktop where Wine is already up), and the same for the
+peak resident memory and the processor time (user and system, of the whole
+run: first frame, five more frames and the end) of each start (the Linux
+build only, through `/usr/bin/time -v`, which adds the same few milliseconds
+to every state). On a busy machine the processor time shows what a state
+costs where the wall time mostly shows the wait for a processor.
+The states take turns, start by start, so that a change in the machine's load
+during the run weighs on all of them alike.
 Not a test: run it by hand, on an otherwise idle machine.
 """
 
@@ -37,7 +44,21 @@ def start_display():
     return display, f":{number}"
 
 
-def time_one(command, env):
+TIME = "/usr/bin/time"
+PEAK_RSS = "Maximum resident set size (kbytes):"
+
+
+USER_TIME = "User time (seconds):"
+SYSTEM_TIME = "System time (seconds):"
+
+
+def time_one(command, env, work):
+    """Milliseconds to the first frame, and the peak RSS in kB and the processor
+    milliseconds (both None under Wine)."""
+    report = work / "time.txt"
+    measure_memory = os.path.exists(TIME) and not command[0] == "wine"
+    if measure_memory:
+        command = [TIME, "-v", "-o", str(report), *command]
     start = time.monotonic()
     process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                stdin=subprocess.DEVNULL)
@@ -46,10 +67,25 @@ def time_one(command, env):
         if line.strip() == b"first frame":
             elapsed = time.monotonic() - start
             break
+    process.stdout.read()
     process.wait(timeout=120)
     if elapsed is None:
         raise SystemExit(f"no first frame from {command}")
-    return elapsed * 1000.0
+    peak = cpu = None
+    if measure_memory:
+        cpu = 0.0
+        for line in report.read_text().splitlines():
+            line = line.strip()
+            if line.startswith(PEAK_RSS):
+                peak = int(line.split(":")[1])
+            if line.startswith(USER_TIME) or line.startswith(SYSTEM_TIME):
+                cpu += 1000.0 * float(line.split(":")[1])
+    return elapsed * 1000.0, peak, cpu
+
+
+def summary(values, unit, digits):
+    return (f"median {statistics.median(values):8.{digits}f} {unit}"
+            f"  (min {min(values):.{digits}f}, max {max(values):.{digits}f})")
 
 
 def main():
@@ -82,16 +118,28 @@ def main():
         shutil.copy(DEJAVU, fonts / "segoeui.ttf")
         shutil.copy(NOTO_CJK, fonts / "msyh.ttc")
 
-        for state in states:
+        def command(state):
             if wine:
-                command = ["wine", str(build / "tools/screens/zelto-screens.exe"), state,
-                           "Z:" + str(work / f"{state}.png").replace("/", "\\")]
-            else:
-                command = [str(build / "tools/screens/zelto-screens"), state, str(work / f"{state}.png")]
-            time_one(command, env)
-            times = [time_one(command, env) for _ in range(RUNS)]
-            print(f"{state:16} median {statistics.median(times):7.1f} ms"
-                  f"  (min {min(times):.1f}, max {max(times):.1f}, {RUNS} runs)", flush=True)
+                return ["wine", str(build / "tools/screens/zelto-screens.exe"), state,
+                        "Z:" + str(work / f"{state}.png").replace("/", "\\")]
+            return [str(build / "tools/screens/zelto-screens"), state, str(work / f"{state}.png")]
+
+        for state in states:
+            time_one(command(state), env, work)
+        results = {state: [] for state in states}
+        for _ in range(RUNS):
+            for state in states:
+                results[state].append(time_one(command(state), env, work))
+        print(f"{RUNS} runs per state, load average {os.getloadavg()[0]:.1f} at the end")
+        for state in states:
+            times = [elapsed for elapsed, _, _ in results[state]]
+            print(f"{state:16} first frame   {summary(times, 'ms', 1)}")
+            peaks = [peak / 1024.0 for _, peak, _ in results[state] if peak is not None]
+            if peaks:
+                print(f"{'':16} peak RSS      {summary(peaks, 'MB', 1)}")
+            cpu = [cpu for _, _, cpu in results[state] if cpu is not None]
+            if cpu:
+                print(f"{'':16} processor     {summary(cpu, 'ms', 0)}", flush=True)
     finally:
         if server:
             subprocess.run(["wineserver", "-k"], env=env)

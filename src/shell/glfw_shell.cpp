@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "shell/frame_pacing.hpp"
 #include "shell/gl_readback.hpp"
@@ -32,6 +33,9 @@ std::string glfw_failure(const std::string& what) {
 struct WindowEvents {
   FramePacing pacing;
   std::optional<float> new_scale;
+  // Keys pressed and released since the last frame (GLFW key codes).
+  std::vector<int> keys_pressed;
+  std::vector<int> keys_released;
 };
 
 WindowEvents& events_of(GLFWwindow* window) {
@@ -45,8 +49,13 @@ void install_input_callbacks(GLFWwindow* window) {
   glfwSetMouseButtonCallback(window,
                              [](GLFWwindow* w, int, int, int) { events_of(w).pacing.input(); });
   glfwSetScrollCallback(window, [](GLFWwindow* w, double, double) { events_of(w).pacing.input(); });
-  glfwSetKeyCallback(window,
-                     [](GLFWwindow* w, int, int, int, int) { events_of(w).pacing.input(); });
+  glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int, int action, int) {
+    WindowEvents& events = events_of(w);
+    events.pacing.input();
+    if (key < 0 || key >= static_cast<int>(IM_ARRAYSIZE(ImGuiIO::KeysDown))) return;
+    if (action == GLFW_PRESS) events.keys_pressed.push_back(key);
+    if (action == GLFW_RELEASE) events.keys_released.push_back(key);
+  });
   glfwSetCharCallback(window, [](GLFWwindow* w, unsigned int) { events_of(w).pacing.input(); });
   glfwSetCursorEnterCallback(window, [](GLFWwindow* w, int) { events_of(w).pacing.input(); });
   glfwSetWindowFocusCallback(window, [](GLFWwindow* w, int) { events_of(w).pacing.input(); });
@@ -119,6 +128,32 @@ class GlfwSession {
   bool glfw_backend = false;
   bool opengl_backend = false;
 };
+
+void update_modifiers(ImGuiIO& io) {
+  io.KeyCtrl = io.KeysDown[GLFW_KEY_LEFT_CONTROL] || io.KeysDown[GLFW_KEY_RIGHT_CONTROL];
+  io.KeyShift = io.KeysDown[GLFW_KEY_LEFT_SHIFT] || io.KeysDown[GLFW_KEY_RIGHT_SHIFT];
+  io.KeyAlt = io.KeysDown[GLFW_KEY_LEFT_ALT] || io.KeysDown[GLFW_KEY_RIGHT_ALT];
+  io.KeySuper = io.KeysDown[GLFW_KEY_LEFT_SUPER] || io.KeysDown[GLFW_KEY_RIGHT_SUPER];
+}
+
+// The toolkit reads the keys once per frame, so a key pressed and released
+// between two frames (a quick tap, a slow frame) would never be seen, nor a
+// Shift released right after its Tab. Every key pressed since the last frame
+// is therefore held down for the next frame, and let go after it.
+void hold_pressed_keys(WindowEvents& events) {
+  ImGuiIO& io = ImGui::GetIO();
+  for (int key : events.keys_pressed) io.KeysDown[key] = true;
+  update_modifiers(io);
+  events.keys_pressed.clear();
+}
+
+void let_go_released_keys(GLFWwindow* window, WindowEvents& events) {
+  ImGuiIO& io = ImGui::GetIO();
+  for (int key : events.keys_released)
+    if (glfwGetKey(window, key) == GLFW_RELEASE) io.KeysDown[key] = false;
+  update_modifiers(io);
+  events.keys_released.clear();
+}
 
 void draw_frame(GLFWwindow* window, ShellApp& app, GlfwHost& host) {
   ImGui_ImplOpenGL3_NewFrame();
@@ -206,14 +241,20 @@ Status<> run_window(const std::string& app_name, const WindowOptions& options,
       glfwPollEvents();
     }
     if (glfwWindowShouldClose(window)) break;
+    bool new_fonts = app->before_frame(host);
     if (events.new_scale) {
       app->set_scale(*events.new_scale);
       events.new_scale.reset();
-      ImGui_ImplOpenGL3_DestroyFontsTexture();
-      ImGui_ImplOpenGL3_CreateFontsTexture();
+      new_fonts = true;
       apply_size_limits(window, options, size_units_per_logical_pixel(window));
     }
+    if (new_fonts) {
+      ImGui_ImplOpenGL3_DestroyFontsTexture();
+      ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
+    hold_pressed_keys(events);
     draw_frame(window, *app, host);
+    let_go_released_keys(window, events);
     events.pacing.frame_drawn(host.frame_requested);
     if (host.close_requested) break;
   }

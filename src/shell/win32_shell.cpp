@@ -48,12 +48,14 @@ struct WindowEvents {
   bool moving = false;
 };
 
-// The GUI toolkit reads the mouse buttons once per frame, so a press and its
-// release handled before the same frame (a touchpad tap, a quick click while
-// a frame is slow) would never be seen. A press therefore ends the batch of
-// messages and gets a frame of its own.
-bool is_button_press(UINT message) {
+// The GUI toolkit reads the mouse buttons and the keys once per frame, so a
+// press and its release handled before the same frame (a touchpad tap, a
+// quick click or key while a frame is slow) would never be seen. A press
+// therefore ends the batch of messages and gets a frame of its own.
+bool is_press(UINT message) {
   switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
@@ -297,11 +299,13 @@ Status<> run_window(const std::string& app_name, const WindowOptions& options,
   auto next_frame = [&] {
     if (drawing || host.close_requested) return;
     drawing = true;
+    bool new_fonts = app->before_frame(host);
     if (events.new_scale) {
       app->set_scale(*events.new_scale);
       events.new_scale.reset();
-      refresh_fonts_texture();
+      new_fonts = true;
     }
+    if (new_fonts) refresh_fonts_texture();
     if (events.new_client_size) {
       session.renderer->resize(static_cast<UINT>(events.new_client_size->cx),
                                static_cast<UINT>(events.new_client_size->cy));
@@ -321,13 +325,13 @@ Status<> run_window(const std::string& app_name, const WindowOptions& options,
       if (GetMessageW(&msg, nullptr, 0, 0) <= 0) break;
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
-      pressed = is_button_press(msg.message);
+      pressed = is_press(msg.message);
     }
     while (!pressed && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) quit = true;
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
-      pressed = is_button_press(msg.message);
+      pressed = is_press(msg.message);
     }
     if (quit || events.close_requested) break;
     next_frame();

@@ -51,6 +51,13 @@ class ShellApp {
   // Called before the first frame and whenever the monitor's scale factor
   // changes; rebuilds the fonts (the shell re-uploads the font atlas).
   virtual void set_scale(float scale) = 0;
+  // Called before each frame, outside the toolkit's frame, where the font
+  // atlas may change: true when the application built its fonts again, and
+  // the shell then re-uploads the font atlas before drawing.
+  virtual bool before_frame(GuiHost& host) {
+    (void)host;
+    return false;
+  }
   virtual void run_frame(GuiHost& host) = 0;
   // Called once after the window closed, before the shell returns: lets work
   // that must not be cut short finish.

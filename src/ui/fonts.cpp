@@ -13,6 +13,7 @@
 #include "platform/font_paths.hpp"
 #include "platform/paths.hpp"
 #include "ui/font_check.hpp"
+#include "ui/font_library.hpp"
 
 namespace zelto {
 
@@ -57,11 +58,31 @@ std::vector<char32_t> without(const std::vector<char32_t>& all, const std::vecto
   return out;
 }
 
-// A font's copy of the file data, handed to the atlas without ownership: the
-// atlas forgets it right after building (ClearInputData), so it never outlives
-// this object.
-void* font_data(const FontFile& file) {
-  return const_cast<char*>(file.bytes.data());
+// Adds `file` to the atlas without a copy of its bytes. The toolkit copies
+// every file it does not own, once per font added, which is eight copies of a
+// 19 MB CJK font; so the file goes in as owned, and the atlas's record of it
+// is then marked as borrowed, so that the toolkit never frees it. The atlas
+// forgets the record right after building (ClearInputData), so the bytes,
+// which stay with the Fonts object, outlive every use.
+ImFont* add_font(ImFontAtlas& atlas, const FontFile& file, float size, ImFontConfig config,
+                 const ImWchar* ranges) {
+  config.FontDataOwnedByAtlas = true;
+  ImFont* font =
+      atlas.AddFontFromMemoryTTF(const_cast<char*>(file.bytes.data()),
+                                 static_cast<int>(file.bytes.size()), size, &config, ranges);
+  atlas.ConfigData.back().FontDataOwnedByAtlas = false;
+  return font;
+}
+
+// Line feeds and other controls are layout, never drawn.
+bool never_drawn(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c < 0xA0) || is_invisible(c);
+}
+
+std::vector<char32_t> merged(const std::vector<char32_t>& a, const std::vector<char32_t>& b) {
+  std::vector<char32_t> out;
+  std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+  return out;
 }
 
 }  // namespace
@@ -147,13 +168,11 @@ void Fonts::build(float scale) {
     const ImWchar* ranges = points == notes_font_pt ? with_notes.Data : everywhere.Data;
     ImFontConfig config;
     config.SizePixels = points * scale;
-    config.FontDataOwnedByAtlas = false;
     std::snprintf(config.Name, sizeof(config.Name), "%s %.1fpt", system_font_key,
                   static_cast<double>(points));
     ImFont* font = nullptr;
     if (main_) {
-      font = atlas->AddFontFromMemoryTTF(font_data(*main_), static_cast<int>(main_->bytes.size()),
-                                         config.SizePixels, &config, ranges);
+      font = add_font(*atlas, *main_, config.SizePixels, config, ranges);
     } else {
       font = atlas->AddFontDefault(&config);
     }
@@ -166,9 +185,7 @@ void Fonts::build(float scale) {
     for (std::size_t i = 0; i < fallbacks_.size(); ++i) {
       const float size =
           em > 0.0f && fallback_em[i] > 0.0f ? em / fallback_em[i] : config.SizePixels;
-      atlas->AddFontFromMemoryTTF(font_data(fallbacks_[i]),
-                                  static_cast<int>(fallbacks_[i].bytes.size()), size, &config,
-                                  ranges);
+      add_font(*atlas, fallbacks_[i], size, config, ranges);
     }
     built_.emplace_back(points, font);
   }
@@ -210,33 +227,69 @@ ImFont* Fonts::get(float points) const {
   return best != nullptr ? best : ImGui::GetFont();
 }
 
-Fonts load_fonts(GlyphNeeds needs) {
+std::vector<std::string> fallback_search_paths() {
+  std::vector<std::string> paths = fallback_font_candidates(platform::get_env("WINDIR"));
+  for (std::string& path : platform::coverage_font_paths()) paths.push_back(std::move(path));
+  return paths;
+}
+
+namespace {
+
+// The search paths without the files of `held`, the fonts already loaded.
+std::vector<std::string> search_paths_without(const std::vector<const FontFile*>& held) {
+  std::vector<std::string> paths = fallback_search_paths();
+  std::erase_if(paths, [&](const std::string& path) {
+    return std::any_of(held.begin(), held.end(),
+                       [&](const FontFile* file) { return platform::same_path(path, file->path); });
+  });
+  return paths;
+}
+
+}  // namespace
+
+bool Fonts::add_text(std::string_view text, FontLibrary* library) {
+  ImFontGlyphRangesBuilder builder;
+  builder.AddText(text.data(), text.data() + text.size());
+  std::vector<char32_t> added = without(codepoints(builder), needs_.everywhere);
+  std::erase_if(added, [](char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); });
+  if (added.empty()) return false;
+  needs_.everywhere = merged(needs_.everywhere, added);
+  needs_.written = merged(needs_.written, added);
+
+  std::vector<char32_t> missing = added;
+  std::erase_if(missing, is_invisible);
+  // An invisible character gets an empty glyph of its own at the next build.
+  const bool invisible = missing.size() < added.size();
+  const std::size_t visible = missing.size();
+  if (main_) missing = without(missing, glyphs_in_font(main_->bytes, 0, missing));
+  for (const FontFile& fallback : fallbacks_) {
+    if (missing.empty()) break;
+    missing = without(missing, glyphs_in_font(fallback.bytes, 0, missing));
+  }
+  if (!missing.empty()) {
+    FontLibrary& from = library != nullptr ? *library : FontLibrary::process();
+    std::vector<const FontFile*> held;
+    if (main_) held.push_back(&*main_);
+    for (const FontFile& fallback : fallbacks_) held.push_back(&fallback);
+    for (FontFile& file : from.take_fallbacks(search_paths_without(held), missing))
+      fallbacks_.push_back(std::move(file));
+  }
+  return invisible || missing.size() < visible;
+}
+
+Fonts load_fonts(GlyphNeeds needs, FontLibrary* library) {
   const auto windir = platform::get_env("WINDIR");
   auto main = first_usable_font(system_font_candidates(windir));
   if (!main) main = first_usable_font(platform::fallback_font_paths());
 
-  std::vector<char32_t> wanted = needs.written;
-  // Line feeds and other controls are layout, never drawn.
-  auto never_drawn = [](char32_t c) {
-    return c < 0x20 || (c >= 0x7F && c < 0xA0) || is_invisible(c);
-  };
-  wanted.erase(std::remove_if(wanted.begin(), wanted.end(), never_drawn), wanted.end());
-  std::vector<char32_t> missing =
-      main ? without(wanted, glyphs_in_font(main->bytes, 0, wanted)) : wanted;
+  std::vector<char32_t> missing = needs.written;
+  std::erase_if(missing, never_drawn);
+  if (main) missing = without(missing, glyphs_in_font(main->bytes, 0, missing));
 
-  std::vector<std::string> candidates = fallback_font_candidates(windir);
-  for (std::string& path : platform::coverage_font_paths()) candidates.push_back(std::move(path));
-  std::vector<FontFile> fallbacks;
-  for (const std::string& path : candidates) {
-    if (missing.empty()) break;
-    if (main && platform::same_path(path, main->path)) continue;
-    auto bytes = platform::read_file(path);
-    if (!bytes) continue;
-    const std::vector<char32_t> found = glyphs_in_font(bytes.value(), 0, missing);
-    if (found.empty()) continue;
-    missing = without(missing, found);
-    fallbacks.push_back(FontFile{path, std::move(bytes.value())});
-  }
+  FontLibrary& from = library != nullptr ? *library : FontLibrary::process();
+  std::vector<const FontFile*> held;
+  if (main) held.push_back(&*main);
+  std::vector<FontFile> fallbacks = from.take_fallbacks(search_paths_without(held), missing);
   return Fonts(std::move(main), std::move(fallbacks), std::move(needs));
 }
 

@@ -11,6 +11,8 @@ struct ImFont;
 
 namespace zelto {
 
+class FontLibrary;
+
 // Name under which the system font is registered with the font atlas.
 inline constexpr const char* system_font_key = "zelto_system_vi";
 
@@ -77,6 +79,13 @@ class Fonts {
   // The caller (the window shell) uploads the atlas again afterwards.
   void build(float scale);
 
+  // Takes in the characters of a text that arrived after the fonts were
+  // loaded (a progress or error message), with the fallback fonts that have
+  // those the present fonts lack, found through `library` (the process's
+  // when null). True when the atlas must be built again to draw the text:
+  // it has a character that is new and that some font has.
+  bool add_text(std::string_view text, FontLibrary* library = nullptr);
+
   // The font built for the size nearest to `points`; the context's current
   // font before build().
   ImFont* get(float points) const;
@@ -84,6 +93,7 @@ class Fonts {
   bool has_system_font() const { return main_.has_value(); }
   const std::optional<FontFile>& file() const { return main_; }
   const std::vector<FontFile>& fallbacks() const { return fallbacks_; }
+  const GlyphNeeds& needs() const { return needs_; }
 
  private:
   std::optional<FontFile> main_;
@@ -93,9 +103,13 @@ class Fonts {
 };
 
 // The system font (WINDIR candidates, then the platform's own) and, for the
-// characters of `needs` it lacks, the fallback fonts that have them. Only
-// the files needed are read; damaged ones are skipped. Nothing is
-// rasterised until build().
-Fonts load_fonts(GlyphNeeds needs);
+// characters of `needs` it lacks, the fallback fonts that have them, through
+// `library` (the process's when null). Only the files needed are read;
+// damaged ones are skipped. Nothing is rasterised until build().
+Fonts load_fonts(GlyphNeeds needs, FontLibrary* library = nullptr);
+
+// Where fallback fonts are looked for, in order: the Windows folder's, then
+// the platform's.
+std::vector<std::string> fallback_search_paths();
 
 }  // namespace zelto

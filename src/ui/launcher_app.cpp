@@ -1,5 +1,7 @@
 #include "ui/launcher_app.hpp"
 
+#include <imgui.h>
+
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -9,6 +11,7 @@
 #include "startup/install_paths.hpp"
 #include "startup/launcher_config.hpp"
 #include "ui/png_image.hpp"
+#include "ui/screen_model.hpp"
 #include "ui/theme.hpp"
 
 namespace zelto {
@@ -23,6 +26,31 @@ LauncherActions LauncherActions::real() {
   };
   return actions;
 }
+
+namespace {
+
+// What the keyboard did since the last frame, read from the toolkit. Tab with
+// Alt or Ctrl held belongs to the system (switching windows).
+KeyPresses key_presses() {
+  const ImGuiIO& io = ImGui::GetIO();
+  auto pressed = [](ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), true); };
+  KeyPresses keys;
+  keys.tab = pressed(ImGuiKey_Tab) && !io.KeyAlt && !io.KeyCtrl;
+  keys.shift = io.KeyShift;
+  keys.activate =
+      pressed(ImGuiKey_Space) || pressed(ImGuiKey_Enter) || pressed(ImGuiKey_KeyPadEnter);
+  keys.line_up = pressed(ImGuiKey_UpArrow);
+  keys.line_down = pressed(ImGuiKey_DownArrow);
+  keys.page_up = pressed(ImGuiKey_PageUp);
+  keys.page_down = pressed(ImGuiKey_PageDown);
+  keys.home = pressed(ImGuiKey_Home);
+  keys.end = pressed(ImGuiKey_End);
+  for (int button = 0; button < IM_ARRAYSIZE(io.MouseDown); ++button)
+    keys.mouse_pressed = keys.mouse_pressed || ImGui::IsMouseClicked(button);
+  return keys;
+}
+
+}  // namespace
 
 LauncherApp::LauncherApp(StartupState state, Fonts fonts, LauncherActions actions)
     : installed_version(std::move(state.installed_version)),
@@ -43,13 +71,34 @@ void LauncherApp::set_scale(float scale) {
   apply_theme(scale_);
 }
 
-void LauncherApp::run_frame(GuiHost& host) {
+bool LauncherApp::before_frame(GuiHost& host) {
   if (events) drain_events(host);
+  // Texts that arrive while the window is open (the worker's, the system's
+  // error texts) may be in any script; each new one is looked at once.
+  bool new_glyphs = false;
+  if (status != font_status_) {
+    font_status_ = status;
+    new_glyphs = fonts_.add_text(status) || new_glyphs;
+  }
+  if (error.value_or(std::string()) != font_error_) {
+    font_error_ = error.value_or(std::string());
+    new_glyphs = fonts_.add_text(font_error_) || new_glyphs;
+  }
+  if (new_glyphs) set_scale(scale_);
+  return new_glyphs;
+}
+
+void LauncherApp::run_frame(GuiHost& host) {
   if (busy) host.request_frame();
   ensure_logo(host);
-  last_screen_ = draw_update_screen(*this);
-  if (last_screen_.launch_clicked) open_installed(host);
-  if (last_screen_.update_clicked) start_update();
+  const ButtonRow row = button_row(installed_program.has_value(), release, busy);
+  const KeyOutcome keys = keyboard_.handle(
+      key_presses(), FocusableButtons{row.update_enabled, row.show_launch && row.launch_enabled});
+  // The scroll takes effect in the next frame.
+  if (keys.scroll != NotesScroll::none) host.request_frame();
+  last_screen_ = draw_update_screen(*this, keys.scroll);
+  if (last_screen_.launch_clicked || keys.pressed == FocusStop::launch) open_installed(host);
+  if (last_screen_.update_clicked || keys.pressed == FocusStop::update) start_update();
 }
 
 void LauncherApp::before_exit() {

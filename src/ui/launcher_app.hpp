@@ -8,9 +8,10 @@
 #include "common/result.hpp"
 #include "release/github_release.hpp"
 #include "shell/window_shell.hpp"
-#include "ui/startup_state.hpp"
 #include "ui/fonts.hpp"
+#include "ui/keyboard_focus.hpp"
 #include "ui/release_notes_view.hpp"
+#include "ui/startup_state.hpp"
 #include "ui/update_screen.hpp"
 #include "update/install_gate.hpp"
 #include "update/update_event.hpp"
@@ -40,6 +41,9 @@ class LauncherApp : public ShellApp {
   LauncherApp& operator=(const LauncherApp&) = delete;
 
   void set_scale(float scale) override;
+  // Applies the worker's messages, and builds the fonts again when a new
+  // status or error text holds characters they were built without.
+  bool before_frame(GuiHost& host) override;
   void run_frame(GuiHost& host) override;
   // Waits for a worker that is replacing installed files to finish, so that
   // closing the window never leaves a half-copied program behind.
@@ -66,6 +70,7 @@ class LauncherApp : public ShellApp {
 
   float scale() const { return scale_; }
   const Fonts& fonts() const { return fonts_; }
+  const KeyboardFocus& keyboard() const { return keyboard_; }
   // The notes area keeps its cleaned and wrapped text between frames; drawing
   // changes nothing else.
   ReleaseNotesView& notes_view() const { return notes_view_; }
@@ -76,6 +81,10 @@ class LauncherApp : public ShellApp {
   void ensure_logo(GuiHost& host);
 
   Fonts fonts_;
+  // The status and error texts the fonts were last given.
+  std::string font_status_;
+  std::string font_error_;
+  KeyboardFocus keyboard_;
   mutable ReleaseNotesView notes_view_;
   LauncherActions actions_;
   float scale_ = 1.0f;

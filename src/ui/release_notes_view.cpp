@@ -17,6 +17,37 @@ void space_y(float pixels) {
   ImGui::SetCursorPosY(ImGui::GetCursorPosY() + pixels);
 }
 
+// Scrolls the current window (the notes' scroll area, with the notes' font
+// pushed): a line is one line of text, a page the visible height less a line,
+// so that one line stays in view.
+void scroll_notes(NotesScroll scroll) {
+  const float line = ImGui::GetTextLineHeightWithSpacing();
+  const float page = std::max(ImGui::GetWindowHeight() - line, line);
+  const float now = ImGui::GetScrollY();
+  switch (scroll) {
+    case NotesScroll::none:
+      return;
+    case NotesScroll::line_up:
+      ImGui::SetScrollY(now - line);
+      break;
+    case NotesScroll::line_down:
+      ImGui::SetScrollY(now + line);
+      break;
+    case NotesScroll::page_up:
+      ImGui::SetScrollY(now - page);
+      break;
+    case NotesScroll::page_down:
+      ImGui::SetScrollY(now + page);
+      break;
+    case NotesScroll::top:
+      ImGui::SetScrollY(0.0f);
+      break;
+    case NotesScroll::bottom:
+      ImGui::SetScrollY(ImGui::GetScrollMaxY());
+      break;
+  }
+}
+
 }  // namespace
 
 WrappedText& ReleaseNotesView::notes_for(const std::optional<GitHubRelease>& release) {
@@ -35,7 +66,7 @@ WrappedText& ReleaseNotesView::notes_for(const std::optional<GitHubRelease>& rel
 }
 
 void ReleaseNotesView::draw(const std::optional<GitHubRelease>& release, float height,
-                            const Fonts& fonts, float scale) {
+                            const Fonts& fonts, float scale, NotesScroll scroll) {
   ImFont* heading_font = fonts.get(14.0f);
   ImFont* date_font = fonts.get(12.0f);
   ImFont* notes_font = fonts.get(13.5f);
@@ -77,6 +108,7 @@ void ReleaseNotesView::draw(const std::optional<GitHubRelease>& release, float h
   ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
   ImGui::BeginChild("notes_scroll", ImVec2(width, area_height), false, ImGuiWindowFlags_None);
   ImGui::PushFont(notes_font);
+  scroll_notes(scroll);
   ImGui::PushStyleColor(ImGuiCol_Text, rgb(220, 220, 220));
   text.draw();
   ImGui::PopStyleColor();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "release/github_release.hpp"
+#include "ui/keyboard_focus.hpp"
 #include "ui/wrapped_text.hpp"
 
 namespace zelto {
@@ -19,9 +20,10 @@ class Fonts;
 class ReleaseNotesView {
  public:
   // Draws for `release`; `height` is the frame's height in pixels, its
-  // 16-point margins included.
+  // 16-point margins included. `scroll` moves the notes by a line, a page
+  // or to either end, as the keyboard asked.
   void draw(const std::optional<GitHubRelease>& release, float height, const Fonts& fonts,
-            float scale);
+            float scale, NotesScroll scroll = NotesScroll::none);
 
   // To be called when the fonts have been built again.
   void forget_layouts() { notes_.forget_layouts(); }

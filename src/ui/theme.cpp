@@ -25,6 +25,8 @@ ImGuiStyle themed_style(float scale) {
   c[ImGuiCol_FrameBgActive] = colors::control_pressed;
 
   c[ImGuiCol_TextSelectedBg] = colors::selection;
+  // The keyboard focus frame around a button.
+  c[ImGuiCol_NavHighlight] = rgb(255, 255, 255);
   c[ImGuiCol_PlotHistogram] = colors::selection;
 
   style.ScaleAllSizes(scale);

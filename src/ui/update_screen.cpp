@@ -54,8 +54,19 @@ struct ButtonStyle {
 
 // One button of the row: a box of exactly `width` x `height` pixels, filled,
 // rounded, label centred. Returns the click (never reported when disabled).
+// The keyboard focus: a ring just outside the button, in the scheme's
+// navigation colour, following the button's rounding.
+void draw_focus_frame(const ItemRect& rect, float scale) {
+  const float gap = 2.0f * scale;
+  ImGui::GetWindowDrawList()->AddRect(ImVec2(rect.min.x - gap, rect.min.y - gap),
+                                      ImVec2(rect.max.x + gap, rect.max.y + gap),
+                                      ImGui::GetColorU32(ImGuiCol_NavHighlight),
+                                      ImGui::GetStyle().FrameRounding + gap, 0, 2.0f * scale);
+}
+
 bool row_button(const char* label, const ButtonStyle& look, ImVec2 size, bool enabled,
-                const char* hover_text, std::optional<ItemRect>& rect) {
+                bool focus_frame, float scale, const char* hover_text,
+                std::optional<ItemRect>& rect) {
   ImGui::PushFont(look.font);
   ImGui::BeginDisabled(!enabled);
   ImVec4 fill = look.fill;
@@ -75,6 +86,7 @@ bool row_button(const char* label, const ButtonStyle& look, ImVec2 size, bool en
   if (look.border) ImGui::PopStyleVar();
   ImGui::EndDisabled();
   rect = last_item_rect();
+  if (focus_frame) draw_focus_frame(*rect, scale);
   if (enabled && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", hover_text);
   ImGui::PopFont();
   return clicked && enabled;
@@ -189,6 +201,7 @@ void draw_buttons(const LauncherApp& app, float scale, ScreenItems& items) {
                            ButtonStyle::Border{rgb(75, 78, 90), 1.0f * scale}};
     items.launch_clicked =
         row_button("Launch Zelto", look, ImVec2(launch_width * scale, height), row.launch_enabled,
+                   app.keyboard().framed(FocusStop::launch), scale,
                    "Mở Zelto phiên bản hiện tại ngay", items.launch_button);
     ImGui::SameLine(0.0f, 12.0f * scale);
   }
@@ -197,13 +210,14 @@ void draw_buttons(const LauncherApp& app, float scale, ScreenItems& items) {
   const std::string label = row.update_label + "##update";
   items.update_clicked =
       row_button(label.c_str(), look, ImVec2(update_width * scale, height), row.update_enabled,
+                 app.keyboard().framed(FocusStop::update), scale,
                  "Tải về và cài đặt phiên bản mới cho Zelto", items.update_button);
   ImGui::PopStyleVar(2);
 }
 
 }  // namespace
 
-ScreenItems draw_update_screen(const LauncherApp& app) {
+ScreenItems draw_update_screen(const LauncherApp& app, NotesScroll scroll) {
   const float scale = app.scale();
   ScreenItems items;
 
@@ -238,7 +252,7 @@ ScreenItems draw_update_screen(const LauncherApp& app) {
                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::PopStyleColor(2);
   ImGui::PopStyleVar(3);
-  app.notes_view().draw(app.release, frame_height, app.fonts(), scale);
+  app.notes_view().draw(app.release, frame_height, app.fonts(), scale, scroll);
   ImGui::EndChild();
   items.notes_frame = last_item_rect();
 

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "ui/keyboard_focus.hpp"
+
 namespace zelto {
 
 class LauncherApp;
@@ -28,6 +30,7 @@ struct ScreenItems {
 // Draws the whole screen for the application's current fields into a window
 // covering the display. Makes no changes: the caller runs the actions of the
 // buttons that report a click.
-ScreenItems draw_update_screen(const LauncherApp& app);
+// `scroll` is what the keyboard asked of the notes in this frame.
+ScreenItems draw_update_screen(const LauncherApp& app, NotesScroll scroll = NotesScroll::none);
 
 }  // namespace zelto

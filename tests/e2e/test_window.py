@@ -16,7 +16,8 @@ from e2e_support import (PROGRAM_SCRIPT, Sandbox, ServerTestCase, long_release_b
                          release_json, sha256_hex, single_paragraph)
 from notes_pixels import scroll_through_notes
 from x_display import (LAUNCH_BUTTON, ONLY_BUTTON, ROW_WIDTH, UPDATE_BUTTON, WINDOW_HEIGHT, WINDOW_WIDTH,
-                       Display, ask_window_to_close, capture_window, click, wait_until, xdotool)
+                       Display, ask_window_to_close, capture_window, click, press_keys, wait_until,
+                       xdotool)
 
 # The progress bar's fill.
 BAR_FILL = re.compile(rb"(?:\xf7\x93\x1e)+")
@@ -91,11 +92,11 @@ class WindowTest(ServerTestCase):
         self.companion.write_bytes(OLD_COMPANION)
         return self.box.program.read_bytes()
 
-    def start_launcher(self):
+    def start_launcher(self, **env):
         log = open(self.box.root / "launcher.log", "wb")
         self.addCleanup(log.close)
         process = subprocess.Popen([str(self.box.launcher)], cwd=self.box.root,
-                                   env=self.box.env(DISPLAY=self.display.name),
+                                   env=self.box.env(DISPLAY=self.display.name, **env),
                                    stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
 
         def stop():
@@ -128,6 +129,9 @@ class WindowTest(ServerTestCase):
 
     def click(self, window, point):
         click({**os.environ, "DISPLAY": self.display.name}, window, point)
+
+    def press_keys(self, window, *keys):
+        press_keys({**os.environ, "DISPLAY": self.display.name}, window, *keys)
 
     def wait_for_exit(self, timeout=120):
         try:
@@ -189,6 +193,79 @@ class WindowTest(ServerTestCase):
         self.assertEqual(self.installed(), before)
         self.assertEqual([path for path, _ in self.server.requests if path.startswith("/files/")],
                          [])
+
+    # -- the keyboard alone ------------------------------------------------
+
+    def test_tab_and_space_install_the_release_and_start_it(self):
+        self.install_old_program()
+        new_program = self.new_program()
+        self.offer(make_zip({"zelto-0.2.4/bin/zelto.exe": new_program}))
+        self.start_launcher()
+        window = self.wait_for_window("Zelto Update")
+
+        self.press_keys(window, "space", "Tab", "space")
+        self.wait_for_exit()
+
+        self.assertEqual(self.box.program.read_bytes(), new_program)
+        self.assertEqual(self.box.starts(), [str(self.box.app_dir)])
+
+    def test_escape_keeps_the_window_and_tab_twice_and_enter_start_the_program(self):
+        self.install_old_program()
+        self.offer(make_zip({"zelto.exe": self.new_program()}))
+        self.start_launcher()
+        window = self.wait_for_window("Zelto Update")
+        before = self.installed()
+        untouched = capture_window(self.display.name, window)
+
+        self.press_keys(window, "Escape")
+        self.assertFalse(wait_until(lambda: self.launcher.poll() is not None, 2),
+                         self.launcher_output())
+        self.assertEqual(capture_window(self.display.name, window).rgb, untouched.rgb,
+                         "Escape changed what the window shows")
+        self.press_keys(window, "Tab")
+        self.assertNotEqual(capture_window(self.display.name, window).rgb, untouched.rgb,
+                            "no focus frame after Tab")
+        self.press_keys(window, "Tab", "Return")
+        self.wait_for_exit()
+
+        self.assertEqual(self.box.starts(), [str(self.box.app_dir)])
+        self.assertEqual(self.installed(), before)
+
+    # -- texts that arrive later -----------------------------------------
+
+    def test_a_later_error_text_in_chinese_and_emoji_shows_its_own_letters(self):
+        """The error text of a failed unpacking arrives long after the window
+        opened. Its Chinese and its emoji are drawn as themselves: shown as
+        U+FFFD they would look the same as a text of U+FFFD alone."""
+        def error_rows(error_text):
+            self.install_old_program()
+            self.offer(make_zip({"zelto.exe": self.new_program()}))
+            self.start_launcher(ZELTO_STANDIN_UNPACK_FAIL_AT="zelto.exe",
+                                ZELTO_STANDIN_UNPACK_ERROR=error_text)
+            window = self.wait_for_window("Zelto Update")
+            self.click(window, UPDATE_BUTTON)
+            unpacked = lambda: "/files/SHA256SUMS" in [path for path, _ in self.server.requests]
+            self.assertTrue(wait_until(unpacked, 60), self.server.requests)
+            # The error line sits right above the buttons, in red (the
+            # progress texts before it are orange: green well above blue).
+            rows = range(WINDOW_HEIGHT - 22 - 42 - 40, WINDOW_HEIGHT - 22 - 42)
+
+            def read():
+                shot = capture_window(self.display.name, window)
+                return [shot.pixel(x, y) for y in rows for x in range(22, WINDOW_WIDTH - 22)]
+            red = lambda pixels: any(r > 150 and g < 0.6 * r and abs(g - b) < 30
+                                     for r, g, b in pixels)
+            self.assertTrue(wait_until(lambda: red(read()), 30), "no error text")
+            time.sleep(0.5)
+            shot = read()
+            ask_window_to_close(self.display.name, window)
+            self.wait_for_exit(timeout=30)
+            self.server.requests.clear()
+            return shot
+
+        replaced = error_rows("\ufffd\ufffd\ufffd\ufffd \ufffd")
+        own = error_rows("拒绝访问 😀")
+        self.assertNotEqual(own, replaced)
 
     def test_the_bar_moves_while_the_package_downloads(self):
         self.install_old_program()

@@ -2,6 +2,8 @@
 window, where the window's buttons are, and a window's pixels as the X server
 shows them (with a PNG writer for them).
 
+Keys are typed into a window the same way for both builds (`press_keys`).
+
 Used by the window tests of both builds (the Linux launcher and, under Wine,
 the Windows one) and by the README's scripts when there is no display.
 
@@ -118,6 +120,20 @@ def tap(env, window, point):
     xdotool(env, "mousemove", "--window", window, x, y)
     time.sleep(0.5)
     xdotool(env, "mousedown", "1", "mouseup", "1")
+
+
+def press_keys(env, window, *keys):
+    """Types `keys` (xdotool's key names, "shift+Tab" for a chord) as a keyboard
+    does, through the X server's test extension: each key goes down and at
+    once up again, so both may reach the window before its next frame. The
+    window is given the input focus first (no window manager runs here); the
+    pointer rests in its corner, away from the buttons."""
+    xdotool(env, "mousemove", "--window", window, 4, 4)
+    xdotool(env, "windowfocus", window)
+    time.sleep(0.3)
+    for key in keys:
+        xdotool(env, "key", key)
+        time.sleep(0.3)
 
 
 def wait_until(condition, timeout, step=0.05):

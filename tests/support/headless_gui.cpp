@@ -26,6 +26,7 @@ HeadlessGui::HeadlessGui(ImVec2 display_size) {
   io.LogFilename = nullptr;
   io.DisplaySize = display_size;
   io.DeltaTime = 1.0f / 60.0f;
+  for (int key = 0; key < ImGuiKey_COUNT; ++key) io.KeyMap[key] = key;
 }
 
 HeadlessGui::~HeadlessGui() {
@@ -35,6 +36,7 @@ HeadlessGui::~HeadlessGui() {
 void HeadlessGui::frame(ShellApp& app) {
   ImGui::SetCurrentContext(context_);
   ImGuiIO& io = ImGui::GetIO();
+  if (app.before_frame(host)) ++host.font_rebuilds;
   if (!io.Fonts->IsBuilt()) {
     unsigned char* pixels = nullptr;
     int width = 0;
@@ -44,6 +46,16 @@ void HeadlessGui::frame(ShellApp& app) {
   ImGui::NewFrame();
   app.run_frame(host);
   ImGui::Render();
+}
+
+void HeadlessGui::press_key(ShellApp& app, ImGuiKey key, bool shift) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyShift = shift;
+  io.KeysDown[key] = true;
+  frame(app);
+  io.KeysDown[key] = false;
+  io.KeyShift = false;
+  frame(app);
 }
 
 void HeadlessGui::hover(ShellApp& app, ImVec2 pos) {

@@ -20,6 +20,8 @@ class FakeHost : public GuiHost {
   void destroy_texture(void* texture) override;
 
   int frame_requests = 0;
+  // Frames before which the application built its fonts again.
+  int font_rebuilds = 0;
   int close_requests = 0;
   bool refuse_textures = false;
   std::vector<RgbaImage> uploaded;
@@ -40,6 +42,9 @@ class HeadlessGui {
   // with the button held, a frame after releasing it.
   void click(ShellApp& app, ImVec2 pos);
   void hover(ShellApp& app, ImVec2 pos);
+  // Presses and releases `key` (the toolkit's key, which this context maps to
+  // itself), optionally with Shift held: a frame with it down, one after.
+  void press_key(ShellApp& app, ImGuiKey key, bool shift = false);
 
   FakeHost host;
 

@@ -289,6 +289,123 @@ TEST_F(LauncherWindow, LaunchButtonStartsTheProgramAndCloses) {
   EXPECT_FALSE(app.busy);
 }
 
+// The keyboard alone reaches both buttons: Tab, then Space or Enter.
+TEST_F(LauncherWindow, TabAndSpaceStartTheUpdate) {
+  LauncherApp& app = make_app(installed_with_release());
+  gui_.press_key(app, ImGuiKey_Space);
+  EXPECT_TRUE(jobs_.empty()) << "no button has focus before a Tab";
+  gui_.press_key(app, ImGuiKey_Tab);
+  gui_.press_key(app, ImGuiKey_Space);
+  ASSERT_EQ(jobs_.size(), 1u);
+  EXPECT_TRUE(app.busy);
+
+  // Both buttons are disabled while the update runs: neither key presses them.
+  for (ImGuiKey key :
+       {ImGuiKey_Space, ImGuiKey_Enter, ImGuiKey_Tab, ImGuiKey_Space, ImGuiKey_Enter})
+    gui_.press_key(app, key);
+  EXPECT_EQ(jobs_.size(), 1u);
+  EXPECT_EQ(gui_.host.close_requests, 0);
+}
+
+TEST_F(LauncherWindow, TabTwiceAndEnterStartTheProgram) {
+  for (ImGuiKey enter : {ImGuiKey_Enter, ImGuiKey_KeyPadEnter}) {
+    LauncherApp& app = make_app(installed_with_release());
+    const int closes = gui_.host.close_requests;
+    gui_.press_key(app, ImGuiKey_Tab);
+    gui_.press_key(app, ImGuiKey_Tab);
+    gui_.press_key(app, enter);
+    EXPECT_EQ(gui_.host.close_requests, closes + 1) << "the program started, the window closes";
+    EXPECT_TRUE(jobs_.empty());
+    EXPECT_FALSE(app.error);
+  }
+  // Shift+Tab from the start reaches the launch button first.
+  LauncherApp& app = make_app(installed_with_release());
+  const int closes = gui_.host.close_requests;
+  gui_.press_key(app, ImGuiKey_Tab, true);
+  gui_.press_key(app, ImGuiKey_Space);
+  EXPECT_EQ(gui_.host.close_requests, closes + 1);
+}
+
+TEST_F(LauncherWindow, EscapeAndOtherKeysDoNothing) {
+  LauncherApp& app = make_app(installed_with_release());
+  for (int round = 0; round < 2; ++round) {
+    for (ImGuiKey key : {ImGuiKey_Escape, ImGuiKey_Delete, ImGuiKey_Backspace, ImGuiKey_LeftArrow,
+                         ImGuiKey_RightArrow, ImGuiKey_Insert})
+      gui_.press_key(app, key);
+    gui_.press_key(app, ImGuiKey_Tab);  // the update button, in the second round
+  }
+  EXPECT_EQ(gui_.host.close_requests, 0);
+  EXPECT_TRUE(jobs_.empty());
+  EXPECT_FALSE(app.error);
+  gui_.press_key(app, ImGuiKey_Tab);
+  gui_.press_key(app, ImGuiKey_Tab);
+  gui_.press_key(app, ImGuiKey_Enter);
+  EXPECT_EQ(jobs_.size(), 1u) << "Escape left the focus where it was";
+}
+
+// Mouse users see exactly the window they always saw: the focus frame is
+// drawn only after a key, and a click puts it away.
+TEST_F(LauncherWindow, TheFocusFrameShowsOnlyAfterAKey) {
+  LauncherApp& app = make_app(installed_with_release());
+  const ImU32 frame = opaque(255, 255, 255);
+  auto framed = [&](const std::optional<ItemRect>& button) {
+    const ItemRect around{ImVec2(button->min.x - 4.0f, button->min.y - 4.0f),
+                          ImVec2(button->max.x + 4.0f, button->max.y + 4.0f)};
+    return colours_within(around).count(frame) > 0;
+  };
+  gui_.frame(app);
+  EXPECT_FALSE(framed(app.last_screen().update_button));
+  EXPECT_FALSE(framed(app.last_screen().launch_button));
+
+  gui_.press_key(app, ImGuiKey_Tab);
+  EXPECT_TRUE(framed(app.last_screen().update_button));
+  EXPECT_FALSE(framed(app.last_screen().launch_button));
+  gui_.press_key(app, ImGuiKey_Tab);
+  EXPECT_FALSE(framed(app.last_screen().update_button));
+  EXPECT_TRUE(framed(app.last_screen().launch_button));
+
+  gui_.hover(app, app.last_screen().notes_frame->center());
+  ImGui::GetIO().MouseDown[0] = true;
+  gui_.frame(app);
+  ImGui::GetIO().MouseDown[0] = false;
+  gui_.frame(app);
+  EXPECT_FALSE(framed(app.last_screen().update_button));
+  EXPECT_FALSE(framed(app.last_screen().launch_button));
+}
+
+// An error text in a script the window was opened without shows its own
+// letters: the fonts are built again before the frame that draws it, once.
+TEST_F(LauncherWindow, ALaterErrorTextGetsItsLetters) {
+  const auto dejavu = platform::read_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  if (!dejavu) GTEST_SKIP() << "DejaVu Sans is not installed";
+  StartupState state = installed_with_release();
+  state.installed_program = platform::join_path(localappdata_.path(), "missing-zelto.exe");
+  Fonts fonts(FontFile{"dejavu", dejavu.value()}, {}, glyph_needs({"Zelto"}, "- Faster start"));
+  LauncherActions actions = LauncherActions::real();
+  actions.start_worker = [this](UpdateJob job) -> Status<> {
+    jobs_.push_back(std::move(job));
+    return Status<>::ok(Unit{});
+  };
+  app_ = std::make_unique<LauncherApp>(std::move(state), std::move(fonts), actions);
+  LauncherApp& app = *app_;
+  app.set_scale(1.0f);
+  gui_.frame(app);
+  const int rebuilds = gui_.host.font_rebuilds;
+  EXPECT_EQ(app.fonts().get(12.5f)->FindGlyphNoFallback(U'😀'), nullptr);
+
+  gui_.press_key(app, ImGuiKey_Tab);
+  gui_.press_key(app, ImGuiKey_Space);
+  ASSERT_EQ(jobs_.size(), 1u);
+  EXPECT_EQ(gui_.host.font_rebuilds, rebuilds) << "the status is written in the base letters";
+  ASSERT_TRUE(worker().send(FailedEvent{"Lỗi 😀: không ghi được tệp."}));
+  gui_.frame(app);
+  EXPECT_EQ(gui_.host.font_rebuilds, rebuilds + 1);
+  EXPECT_NE(app.fonts().get(12.5f)->FindGlyphNoFallback(U'😀'), nullptr);
+  gui_.frame(app);
+  gui_.frame(app);
+  EXPECT_EQ(gui_.host.font_rebuilds, rebuilds + 1) << "once per text, not per frame";
+}
+
 // Whether the pointer resting on `rect` brings up a hover text.
 bool hover_text_shown(HeadlessGui& gui, ShellApp& app, const ItemRect& rect) {
   gui.hover(app, rect.center());

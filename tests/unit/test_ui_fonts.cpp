@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "support/test_env.hpp"
 #include "support/test_fonts.hpp"
 #include "ui/font_check.hpp"
+#include "ui/font_library.hpp"
 #include "ui/fonts.hpp"
 #include "ui/window_glyphs.hpp"
 
@@ -223,6 +227,134 @@ TEST(FontCoverage, AtlasStaysBoundedForAHugeCjkBody) {
   EXPECT_LE(atlas->TexWidth, 4096);
   EXPECT_LE(atlas->TexHeight, 4096);
   EXPECT_NE(fonts.get(notes_font_pt)->FindGlyphNoFallback(U'中'), nullptr);
+}
+
+// The sizes of the toolkit's allocations while it is current, to catch copies
+// of font files.
+class ToolkitAllocations {
+ public:
+  ToolkitAllocations() {
+    ImGui::GetAllocatorFunctions(&alloc_, &free_, &user_data_);
+    ImGui::SetAllocatorFunctions(
+        [](std::size_t size, void* sizes) {
+          static_cast<std::vector<std::size_t>*>(sizes)->push_back(size);
+          return std::malloc(size);
+        },
+        [](void* block, void*) { std::free(block); }, &sizes);
+  }
+  ~ToolkitAllocations() { ImGui::SetAllocatorFunctions(alloc_, free_, user_data_); }
+  ToolkitAllocations(const ToolkitAllocations&) = delete;
+  ToolkitAllocations& operator=(const ToolkitAllocations&) = delete;
+
+  std::vector<std::size_t> sizes;
+
+ private:
+  ImGuiMemAllocFunc alloc_ = nullptr;
+  ImGuiMemFreeFunc free_ = nullptr;
+  void* user_data_ = nullptr;
+};
+
+// The toolkit takes each font file as it is, at every size and every build:
+// a 19 MB CJK file merged into eight sizes once cost eight copies.
+TEST(FontMemory, FontFilesReachTheToolkitWithoutCopies) {
+  const auto dejavu = testing::read_test_font(testing::dejavu_sans);
+  const auto cjk = testing::read_test_font(testing::noto_sans_cjk);
+  if (!dejavu || !cjk) GTEST_SKIP() << "DejaVu Sans and Noto Sans CJK are needed";
+  HeadlessGui gui;
+  Fonts fonts(FontFile{"dejavu", *dejavu}, {FontFile{"cjk", *cjk}},
+              glyph_needs({"Zelto 中文"}, "- 中文 日本語"));
+  std::size_t file_sized = 0;
+  {
+    ToolkitAllocations allocations;
+    fonts.build(1.0f);
+    fonts.build(1.5f);
+    for (std::size_t size : allocations.sizes)
+      file_sized += size == dejavu->size() || size == cjk->size() ? 1 : 0;
+    EXPECT_FALSE(allocations.sizes.empty()) << "the counting allocator was not used";
+  }
+  EXPECT_EQ(file_sized, 0u);
+  EXPECT_EQ(fonts.file()->bytes, *dejavu) << "the toolkit never writes into the files";
+  EXPECT_NE(fonts.get(notes_font_pt)->FindGlyphNoFallback(U'語'), nullptr);
+  EXPECT_NE(fonts.get(20.0f)->FindGlyphNoFallback(U'中'), nullptr);
+  // The atlas no longer refers to the files once built, so they can go.
+  EXPECT_TRUE(ImGui::GetIO().Fonts->ConfigData.empty());
+}
+
+// Reads through the file system, counting each path's reads.
+struct CountingReader {
+  std::map<std::string, int> reads;
+  FontLibrary::Reader reader() {
+    return [this](const std::string& path) -> std::optional<std::string> {
+      ++reads[path];
+      auto bytes = platform::read_file(path);
+      if (!bytes) return std::nullopt;
+      return std::move(bytes.value());
+    };
+  }
+};
+
+// U+2FE0 and the next few are unassigned: no font has them.
+TEST(FontLibrary, ACharacterNoFontHasReadsEachFileOnce) {
+  const auto dejavu = testing::read_test_font(testing::dejavu_sans);
+  const auto cjk = testing::read_test_font(testing::noto_sans_cjk);
+  if (!dejavu || !cjk) GTEST_SKIP() << "DejaVu Sans and Noto Sans CJK are needed";
+  FontFolder folder;
+  folder.put("segoeui.ttf", *dejavu);
+  folder.put("seguisym.ttf", *dejavu);
+  folder.put("msyh.ttc", *cjk);
+  folder.put("malgun.ttf", "not a font\n");
+
+  CountingReader counting;
+  FontLibrary library(counting.reader());
+  HeadlessGui gui;
+  Fonts fonts = load_fonts(glyph_needs({}, "- Sửa lỗi \u2FE0"), &library);
+  EXPECT_TRUE(fonts.fallbacks().empty());
+  fonts.build(1.0f);
+  EXPECT_FALSE(fonts.add_text("Lỗi: \u2FE1", &library));
+  EXPECT_FALSE(fonts.add_text("Lỗi: \u2FE2\u2FE0", &library));
+  fonts.build(2.0f);
+  Fonts second = load_fonts(glyph_needs({}, "\u2FE3"), &library);
+
+  const std::string msyh = platform::join_path(folder.fonts(), "msyh.ttc");
+  EXPECT_EQ(counting.reads[msyh], 1);
+  EXPECT_EQ(counting.reads[platform::join_path(folder.fonts(), "malgun.ttf")], 1);
+  EXPECT_EQ(counting.reads.count(platform::join_path(folder.fonts(), "segoeui.ttf")), 0u)
+      << "the main font is no fallback";
+  for (const auto& [path, reads] : counting.reads) EXPECT_EQ(reads, 1) << path;
+  EXPECT_GE(counting.reads.size(), 3u);
+}
+
+// Texts that arrive while the window is open (errors from the system, in any
+// language) get their letters: the atlas is built again, once per new text.
+TEST(FontLibrary, LaterTextsBringTheirCharactersOnce) {
+  const auto dejavu = testing::read_test_font(testing::dejavu_sans);
+  const auto cjk = testing::read_test_font(testing::noto_sans_cjk);
+  if (!dejavu || !cjk) GTEST_SKIP() << "DejaVu Sans and Noto Sans CJK are needed";
+  FontFolder folder;
+  folder.put("segoeui.ttf", *dejavu);
+  folder.put("msyh.ttc", *cjk);
+
+  CountingReader counting;
+  FontLibrary library(counting.reader());
+  HeadlessGui gui;
+  Fonts fonts = load_fonts(glyph_needs({"Zelto Update"}, "- Nhanh hơn"), &library);
+  EXPECT_TRUE(counting.reads.empty()) << "the main font has every character";
+  fonts.build(1.0f);
+  ImFont* error_font = fonts.get(12.5f);
+  EXPECT_EQ(error_font->FindGlyphNoFallback(U'拒'), nullptr);
+
+  EXPECT_TRUE(fonts.add_text("Không ghi được tệp: 拒绝访问。", &library));
+  EXPECT_FALSE(fonts.add_text("Không ghi được tệp: 拒绝访问。", &library));
+  EXPECT_FALSE(fonts.add_text("拒绝", &library)) << "no new character";
+  EXPECT_TRUE(fonts.add_text("Lỗi 😀", &library)) << "the main font has the emoji";
+  fonts.build(1.0f);
+  EXPECT_EQ(counting.reads[platform::join_path(folder.fonts(), "msyh.ttc")], 1);
+  for (float points : font_sizes_pt) {
+    ImFont* font = fonts.get(points);
+    for (char32_t c : {U'拒', U'访', U'。', U'😀'})
+      EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr)
+          << points << " pt, U+" << std::hex << static_cast<unsigned>(c);
+  }
 }
 
 }  // namespace

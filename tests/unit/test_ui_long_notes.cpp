@@ -115,6 +115,36 @@ TEST_P(LongReleaseNotes, ShowTextFromTheTopToTheEndAndBack) {
   }
 }
 
+// Without a button focused, the scroll keys move the notes: a line of text,
+// a page that keeps one line in view, and either end.
+TEST_P(LongReleaseNotes, TheScrollKeysMoveTheNotes) {
+  // The toolkit's line with spacing, in the notes' font.
+  const float line = app_->fonts().get(notes_font_pt)->FontSize + ImGui::GetStyle().ItemSpacing.y;
+  const float page = window_->Size.y - line;
+  const float end = window_->ScrollMax.y;
+  ASSERT_GT(end, 2.0f * page);
+
+  gui_.press_key(*app_, ImGuiKey_DownArrow);
+  EXPECT_NEAR(window_->Scroll.y, line, 1.0f);
+  gui_.press_key(*app_, ImGuiKey_PageDown);
+  EXPECT_NEAR(window_->Scroll.y, line + page, 2.0f);  // each step is rounded
+  gui_.press_key(*app_, ImGuiKey_UpArrow);
+  EXPECT_NEAR(window_->Scroll.y, page, 3.0f);
+  gui_.press_key(*app_, ImGuiKey_End);
+  EXPECT_FLOAT_EQ(window_->Scroll.y, end);
+  gui_.press_key(*app_, ImGuiKey_PageUp);
+  EXPECT_NEAR(window_->Scroll.y, end - page, 1.0f);
+  gui_.press_key(*app_, ImGuiKey_Home);
+  EXPECT_FLOAT_EQ(window_->Scroll.y, 0.0f);
+  expect_text_throughout();
+
+  // With a button focused the same keys leave the notes alone.
+  gui_.press_key(*app_, ImGuiKey_Tab);
+  gui_.press_key(*app_, ImGuiKey_PageDown);
+  gui_.press_key(*app_, ImGuiKey_End);
+  EXPECT_FLOAT_EQ(window_->Scroll.y, 0.0f);
+}
+
 TEST_P(LongReleaseNotes, TheMouseWheelScrollsTheNotes) {
   ImGuiIO& io = ImGui::GetIO();
   io.MousePos = app_->last_screen().notes_frame->center();

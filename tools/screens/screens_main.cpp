@@ -9,10 +9,10 @@
 #include <string>
 #include <utility>
 
+#include "main/window_setup.hpp"
 #include "png_file.hpp"
 #include "screen_states.hpp"
 #include "shell/window_shell.hpp"
-#include "main/window_setup.hpp"
 #include "ui/launcher_app.hpp"
 
 namespace {
@@ -28,6 +28,7 @@ class ScreenshotApp final : public ShellApp {
       : app_(std::move(app)), output_(std::move(output)), saved_(saved) {}
 
   void set_scale(float scale) override { app_->set_scale(scale); }
+  bool before_frame(GuiHost& host) override { return app_->before_frame(host); }
   void run_frame(GuiHost& host) override {
     app_->run_frame(host);
     if (frames_ == 0) {

@@ -124,17 +124,29 @@ bool copy_contents(int from, int to) {
 Result<std::string, OsError> read_file(const std::string& path) {
   Fd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return Result<std::string, OsError>::fail(last_os_error());
+  // Read straight into a string of the file's length: appended piece by
+  // piece, a 19 MB font was copied again each time the string grew, and held
+  // twice over at the last growth. A file that grows meanwhile goes on
+  // through a small buffer; one that shrinks is cut to what was read.
   std::string bytes;
-  char buffer[64 * 1024];
+  struct stat info {};
+  if (::fstat(in.get(), &info) == 0 && info.st_size > 0)
+    bytes.resize(static_cast<std::size_t>(info.st_size));
+  std::size_t used = 0;
+  char spill[16 * 1024];
   for (;;) {
-    const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+    const bool in_place = used < bytes.size();
+    const ssize_t n = in_place ? ::read(in.get(), bytes.data() + used, bytes.size() - used)
+                               : ::read(in.get(), spill, sizeof spill);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
       return Result<std::string, OsError>::fail(last_os_error());
     }
-    bytes.append(buffer, static_cast<std::size_t>(n));
+    if (!in_place) bytes.append(spill, static_cast<std::size_t>(n));
+    used += static_cast<std::size_t>(n);
   }
+  bytes.resize(used);
   return Result<std::string, OsError>::ok(std::move(bytes));
 }
 

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "platform/files.hpp"
@@ -122,15 +123,29 @@ Result<std::string, OsError> read_file(const std::string& path) {
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return R::fail(last_os_error());
+  // Read straight into a string of the file's length: appended piece by
+  // piece, a 19 MB font was copied again each time the string grew, and held
+  // twice over at the last growth. A file that grows meanwhile goes on
+  // through a small buffer; one that shrinks is cut to what was read.
   std::string bytes;
-  char buffer[64 * 1024];
+  LARGE_INTEGER length{};
+  if (::GetFileSizeEx(file.get(), &length) && length.QuadPart > 0)
+    bytes.resize(static_cast<std::size_t>(length.QuadPart));
+  std::size_t used = 0;
+  char spill[16 * 1024];
   for (;;) {
+    const bool in_place = used < bytes.size();
+    const DWORD room =
+        in_place ? static_cast<DWORD>(std::min<std::size_t>(bytes.size() - used, 1u << 30))
+                 : static_cast<DWORD>(sizeof spill);
     DWORD n = 0;
-    if (!::ReadFile(file.get(), buffer, sizeof buffer, &n, nullptr))
+    if (!::ReadFile(file.get(), in_place ? bytes.data() + used : spill, room, &n, nullptr))
       return R::fail(last_os_error());
     if (n == 0) break;
-    bytes.append(buffer, n);
+    if (!in_place) bytes.append(spill, n);
+    used += n;
   }
+  bytes.resize(used);
   return R::ok(std::move(bytes));
 }
 

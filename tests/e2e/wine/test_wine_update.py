@@ -1,5 +1,5 @@
 """Whole updates by the real Windows launcher under Wine, started from its
-window with a click, as a user starts them: the release query and both
+window with a click or from the keyboard, as a user starts them: the release query and both
 downloads through the curl stand-in, the digest through the certutil
 stand-in, unpacking through the powershell stand-in, and Wine's own taskkill.
 Installed files are compared byte for byte.
@@ -65,6 +65,37 @@ class WineUpdateTest(WineWindowSession):
         self.wait_for_exit()
         self.assertEqual(changed_paths(before, box.installed()), [])
         self.assertEqual(box.starts(), [])
+
+    # -- from the keyboard alone ----------------------------------------------
+
+    def test_tab_and_space_start_the_update(self):
+        box = self.sandbox()
+        box.install_old_program()
+        self.offer(full_package())
+        window = self.open_window(box, "Zelto Update")
+
+        self.press_keys(window, "Tab", "space")
+        self.wait_for_exit()
+
+        self.assert_fully_updated(box)
+
+    def test_escape_keeps_the_window_and_tab_twice_and_enter_start_the_program(self):
+        box = self.sandbox()
+        box.install_old_program()
+        self.offer(full_package())
+        window = self.open_window(box, "Zelto Update")
+        before = box.installed()
+
+        self.press_keys(window, "Escape")
+        self.assertTrue(self.still_open_after(2), box.output())
+        self.press_keys(window, "Tab", "Tab", "Return")
+        self.wait_for_exit()
+
+        self.assertTrue(wait_until(lambda: box.starts(), 30), box.output())
+        self.assertEqual(box.starts(), [windows_path_of(box.app_dir)])
+        # Only the program's record of its start is new.
+        self.assertEqual(changed_paths(before, box.installed()), [str(box.starts_log())])
+        self.assertEqual(self.asked(), [LATEST_URL])
 
     # -- installations ---------------------------------------------------------
 

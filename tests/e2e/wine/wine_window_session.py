@@ -32,8 +32,8 @@ from wine_support import (HAVE_WINE, LAUNCHER, SERVICE_VARIABLE, STAND_IN, STAND
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 from e2e_support import ReleaseServer, release_json, sha256_hex  # noqa: E402
-from x_display import (Display, ask_window_to_close, click, find_window, wait_until,  # noqa: E402
-                       xdotool)
+from x_display import (Display, ask_window_to_close, click, find_window, press_keys,  # noqa: E402
+                       wait_until, xdotool)
 
 FILES_URL = "https://downloads.zelto.test/files/"
 PACKAGE_NAME = "Zelto-Windows-x64.zip"
@@ -193,6 +193,9 @@ class WineWindowSession(unittest.TestCase):
         def asked_for_package():
             return any(url and url.startswith(FILES_URL) for url in self.asked())
         self.click(window, point, until=asked_for_package)
+
+    def press_keys(self, window, *keys):
+        press_keys(self.env(), window, *keys)
 
     def close_window(self, window):
         ask_window_to_close(self.display.name, window)
