@@ -19,7 +19,9 @@ distinct outcome. Everything runs as an ordinary user (e2e_support).
 """
 
 import json
+import os
 import shutil
+import signal
 import subprocess
 import unittest
 
@@ -81,12 +83,22 @@ class KillAnywhere(ServerTestCase):
         return box
 
     def update(self, box, **env):
-        """Runs the driver at the launcher's path; its exit status and output."""
-        run = subprocess.run(
+        """Runs the driver at the launcher's path; its exit status and output.
+        Whatever it started goes with it, as in a power cut: a tool left
+        running would go on writing after the kill."""
+        run = subprocess.Popen(
             box.command(box.launcher, box.root / "release.json", box.program),
-            env=box.env(**env), capture_output=True, timeout=120, stdin=subprocess.DEVNULL,
-            cwd=box.root)
-        return run.returncode, run.stdout.decode(errors="replace")
+            env=box.env(**env), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+            stdin=subprocess.DEVNULL, cwd=box.root, start_new_session=True)
+        try:
+            output, _ = run.communicate(timeout=120)
+        finally:
+            try:
+                os.killpg(run.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            run.wait()
+        return run.returncode, output.decode(errors="replace")
 
     def killed_update(self, box, point=None, log=None):
         env = {"LD_PRELOAD": KILL_LIBRARY, "ZELTO_KILL_PROGRAM": box.launcher.name,
