@@ -44,6 +44,8 @@ SOURCE_DIR = Path(os.environ.get("ZELTO_SOURCE_DIR", Path(__file__).resolve().pa
 STANDIN_TOOLS = ("certutil", "powershell", "taskkill")
 
 TEST_USER = "zelto-tester"
+# Found once: some runs give the launcher a PATH without the system's tools.
+SETPRIV = shutil.which("setpriv") or "setpriv"
 
 
 def ordinary_user():
@@ -65,7 +67,7 @@ def as_ordinary_user(command):
     if user is None:
         return [str(part) for part in command]
     uid, gid = user
-    return ["setpriv", f"--reuid={uid}", f"--regid={gid}", "--clear-groups", "--",
+    return [SETPRIV, f"--reuid={uid}", f"--regid={gid}", "--clear-groups", "--",
             *[str(part) for part in command]]
 
 

@@ -58,8 +58,8 @@ class KillAnywhere(ServerTestCase):
         starts; v0.2.4 offered with a package of all three."""
         box = Sandbox(self.server, name="zelto kill ")
         self.addCleanup(box.cleanup)
+        box.launcher.rename(box.app_dir / "zelto-start")  # the sandbox's copy of the launcher
         shutil.copy2(DRIVER, box.launcher)
-        shutil.copy2(LAUNCHER, box.app_dir / "zelto-start")
         box.install_program("0.2.3")
         box.old_program = box.program.read_bytes()
         box.new_program = PROGRAM_SCRIPT.format(
@@ -157,9 +157,12 @@ class KillAnywhere(ServerTestCase):
         for number, point in enumerate(points, start=1):
             with self.subTest(point=point):
                 box = self.installation()
-                code, output = self.killed_update(box, point=number)
-                self.assertEqual(code, -9, f"not killed at {point}: {output}")
-                self.check_after_kill(box, completed)
+                try:
+                    code, output = self.killed_update(box, point=number)
+                    self.assertEqual(code, -9, f"not killed at {point}: {output}")
+                    self.check_after_kill(box, completed)
+                finally:
+                    box.cleanup()
 
     def check_after_kill(self, box, completed):
         state = self.state(box)

@@ -100,8 +100,8 @@ TEST(FilesWin32, ReadOnlyNeverStopsAReplacementAndTheSourcesAttributeIsKept) {
     bool target_read_only;
   };
   for (const Case c : {Case{true, false}, Case{false, true}, Case{true, true}}) {
-    SCOPED_TRACE(testing::Message() << "source read-only " << c.source_read_only
-                                    << ", target read-only " << c.target_read_only);
+    SCOPED_TRACE(::testing::Message() << "source read-only " << c.source_read_only
+                                      << ", target read-only " << c.target_read_only);
     TempFolder temp;
     write_text_file(temp / "new.exe", "new program");
     write_text_file(temp / "zelto.exe", "installed program");
