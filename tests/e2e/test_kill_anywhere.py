@@ -7,7 +7,8 @@ file or runs a tool. A dry run lists those points; then, for each point, a
 fresh installation is updated and killed there, and checked:
 
 - the launcher's file is there, is the old or the new launcher whole, and runs;
-- zelto.exe and zelto-cli.exe are each the old or the new file, byte for byte;
+- zelto.exe and zelto-cli.exe are each the old or the new file, byte for byte,
+  and the backup, if made, is the old program whole;
 - the next start (the real launcher, beside them) deletes every temporary file,
   and either starts the program (then everything is new) or, with the old
   program still installed, offers the update again;
@@ -170,6 +171,10 @@ class KillAnywhere(ServerTestCase):
         self.assertIn(launcher, ("old", "new"), "the launcher's file is gone or damaged")
         self.assertIn(program, ("old", "new"))
         self.assertIn(companion, ("old", "new"))
+        # No backup before the update: there is none, or the old program whole.
+        backup = box.appdata / "Zelto" / "backup" / "zelto.prev.exe"
+        if backup.exists():
+            self.assertEqual(backup.read_bytes(), box.old_program, "the backup is damaged")
         run = subprocess.run(box.command(box.launcher), env=box.env(), capture_output=True,
                              timeout=60, stdin=subprocess.DEVNULL)
         self.assertEqual(run.returncode, 2, "the launcher does not start")
