@@ -109,3 +109,12 @@ fetch_debian_source imgui "$imgui_dir" imgui.h
 # source package, the one its libminizip-dev (used on Linux) is built from,
 # compiled as it stands against MinGW's zlib.
 fetch_debian_source minizip "$minizip_dir" zip.c
+
+# The update tests run the launcher as Zelto's users do, as an ordinary user.
+# Run as root (as CI does), the tests enter this account with setpriv; its
+# home holds its own Wine prefix, as Wine refuses one owned by someone else.
+test_user=zelto-tester
+if [ "$(id -u)" -eq 0 ] && ! id "$test_user" >/dev/null 2>&1; then
+  useradd --create-home --shell /usr/sbin/nologin --comment "Zelto tests, ordinary user" "$test_user"
+  echo "install-deps: added the test account $test_user"
+fi

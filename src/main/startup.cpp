@@ -1,5 +1,9 @@
 #include "main/startup.hpp"
 
+#include "main/preview_option.hpp"
+#include "main/start_answers.hpp"
+#include "main/start_decision.hpp"
+#include "main/window_setup.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
@@ -8,11 +12,8 @@
 #include "shell/window_shell.hpp"
 #include "startup/install_paths.hpp"
 #include "startup/launcher_config.hpp"
-#include "main/preview_option.hpp"
-#include "main/start_answers.hpp"
-#include "main/start_decision.hpp"
 #include "ui/startup_state.hpp"
-#include "main/window_setup.hpp"
+#include "update/leftover_temporaries.hpp"
 
 namespace zelto {
 
@@ -29,6 +30,7 @@ void remove_leftover_launcher() {
 
 int run_launcher(const std::vector<std::string>& args) {
   remove_leftover_launcher();
+  remove_leftover_temporaries_of_launcher();
   const bool preview = is_preview(args);
   const std::optional<std::string> installed_program = find_installed_program();
   const LauncherConfig config = load_config();

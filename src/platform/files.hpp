@@ -26,6 +26,7 @@ Status<OsError> create_directories(const std::string& path);
 // Removes a file or a folder with everything in it.
 Status<OsError> remove_all(const std::string& path);
 
+// Removes a file, read-only or not.
 Status<OsError> remove_file(const std::string& path);
 
 // Renames, replacing a file already at `to`.
@@ -38,7 +39,24 @@ Status<OsError> copy_file(const std::string& from, const std::string& to);
 // Copies `from` to a temporary file in the folder of `to`, flushes it to the
 // disk, then renames it over `to`: `to` is either the old file whole or the
 // new file whole, even after a power cut. A flush that fails is a failed copy.
+// The read-only attribute of either file never stops it; `to` ends with the
+// attributes of `from`.
 Status<OsError> replace_file(const std::string& from, const std::string& to);
+
+// The two halves of replace_file, for a caller that prepares several files
+// before it replaces any: a flushed copy of `from` under a new temporary name
+// beside `to`, and its path.
+Result<std::string, OsError> copy_beside(const std::string& from, const std::string& to);
+// Renames a copy made by copy_beside over `to` (read-only or not); the copy is
+// removed when that fails.
+Status<OsError> move_copy_into_place(const std::string& copy, const std::string& to);
+// The same for `to`, the running executable. POSIX renames over the running
+// file in one step. Windows cannot replace it, only rename it: `to` moves to
+// `aside` (a file there is deleted first) and the copy takes its place right
+// after, so `to` is missing only between two renames; should the second one
+// fail, `aside` is renamed back.
+Status<OsError> move_copy_over_running_executable(const std::string& copy, const std::string& to,
+                                                  const std::string& aside);
 
 // Metadata, following links: true for a folder, false for anything else;
 // absent when the metadata cannot be read.

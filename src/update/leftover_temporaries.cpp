@@ -1,11 +1,13 @@
 #include "update/leftover_temporaries.hpp"
 
 #include <optional>
+#include <vector>
 
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "platform/temporary_name.hpp"
+#include "startup/install_paths.hpp"
 
 namespace zelto {
 
@@ -30,6 +32,24 @@ void remove_leftover_temporaries_of_install(const std::string& program_path) {
   if (launcher_dir && !launcher_dir->empty() &&
       !(install_dir && platform::same_path(*install_dir, *launcher_dir))) {
     remove_leftover_temporaries(*launcher_dir);
+  }
+}
+
+void remove_leftover_temporaries_of_launcher() {
+  const InstallEnvironment env = current_install_environment();
+  const std::string data_dir = launcher_data_dir_in(env);
+  std::vector<std::string> folders{data_dir,
+                                   platform::join_path(data_dir, install_names::backup_folder)};
+  // The launcher's own folder is also the folder of the first candidate.
+  for (const std::string& program : installed_program_candidates(env)) {
+    if (const auto folder = platform::parent_folder(program); folder && !folder->empty()) {
+      folders.push_back(*folder);
+    }
+  }
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    bool seen = false;
+    for (std::size_t j = 0; j < i && !seen; ++j) seen = platform::same_path(folders[i], folders[j]);
+    if (!seen) remove_leftover_temporaries(folders[i]);
   }
 }
 

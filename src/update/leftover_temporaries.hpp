@@ -13,4 +13,10 @@ void remove_leftover_temporaries(const std::string& folder);
 // folder, the two places where installed files are replaced.
 void remove_leftover_temporaries_of_install(const std::string& program_path);
 
+// The same for every folder where the launcher writes through temporary
+// files: its data folder (configuration), the backup folder, its own folder
+// and the install folders it looks in. Run at every start, so what a kill
+// left never piles up.
+void remove_leftover_temporaries_of_launcher();
+
 }  // namespace zelto

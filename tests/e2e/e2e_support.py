@@ -10,12 +10,18 @@ X-Zelto-Test-Url.
 
 Sandbox is a throw-away folder with the built launcher copied in and the
 environment (APPDATA, LOCALAPPDATA, TMPDIR, CURL_HOME, HOME) pointing into it.
+
+The launcher runs as Zelto's users run it, as an ordinary user: the current
+user, or, when the tests run as root (as CI does), the test account that
+scripts/install-deps.sh adds, entered with setpriv. The sandbox is handed to
+that account before each run.
 """
 
 import hashlib
 import io
 import json
 import os
+import pwd
 import shutil
 import ssl
 import stat
@@ -36,6 +42,45 @@ BUILD_DIR = Path(os.environ.get("ZELTO_BUILD_DIR", Path(__file__).resolve().pare
 SOURCE_DIR = Path(os.environ.get("ZELTO_SOURCE_DIR", Path(__file__).resolve().parents[2]))
 
 STANDIN_TOOLS = ("certutil", "powershell", "taskkill")
+
+TEST_USER = "zelto-tester"
+# Found once: some runs give the launcher a PATH without the system's tools.
+SETPRIV = shutil.which("setpriv") or "setpriv"
+
+
+def ordinary_user():
+    """(uid, gid) of the account the launcher runs as when the tests run as
+    root; None when they already run as an ordinary user."""
+    if os.geteuid() != 0:
+        return None
+    try:
+        account = pwd.getpwnam(TEST_USER)
+    except KeyError:
+        raise RuntimeError(f"the test account {TEST_USER} is missing: "
+                           "run scripts/install-deps.sh as root") from None
+    return account.pw_uid, account.pw_gid
+
+
+def as_ordinary_user(command):
+    """`command` run as the ordinary user (unchanged when that is us)."""
+    user = ordinary_user()
+    if user is None:
+        return [str(part) for part in command]
+    uid, gid = user
+    return [SETPRIV, f"--reuid={uid}", f"--regid={gid}", "--clear-groups", "--",
+            *[str(part) for part in command]]
+
+
+def give_to_ordinary_user(path):
+    """Makes `path` and everything under it the ordinary user's (nothing to
+    do when that is us). Modes stay: a folder made read-only stays so."""
+    user = ordinary_user()
+    if user is None:
+        return
+    os.chown(path, *user, follow_symlinks=False)
+    for folder, folders, files in os.walk(path):
+        for name in folders + files:
+            os.chown(os.path.join(folder, name), *user, follow_symlinks=False)
 
 def _certificates():
     """Test CA and a server certificate for both host names, made once per build folder."""
@@ -223,14 +268,16 @@ def single_paragraph(characters):
     return " ".join(text)[:characters]
 
 
-def make_zip(files):
+def make_zip(files, mode=0o755):
     """A zip archive in memory from {path inside the archive: bytes}. Every file
-    is marked executable, as a Windows build's programs are runnable."""
+    gets `mode`, executable by default, as a Windows build's programs are runnable."""
     buffer = io.BytesIO()
     with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as archive:
         for name, data in files.items():
             info = zipfile.ZipInfo(name, date_time=(2026, 11, 28, 7, 30, 0))
-            info.external_attr = (stat.S_IFREG | 0o755) << 16
+            info.external_attr = (stat.S_IFREG | mode) << 16
+            if not mode & 0o222:
+                info.external_attr |= 0x01  # the DOS read-only attribute, for Windows
             archive.writestr(info, data)
     return buffer.getvalue()
 
@@ -311,8 +358,13 @@ class Sandbox:
         self.config_file.parent.mkdir(parents=True, exist_ok=True)
         self.config_file.write_bytes(text.encode() if isinstance(text, str) else text)
 
+    def command(self, *command):
+        """`command` as the ordinary user, who is given the sandbox first."""
+        give_to_ordinary_user(self.root)
+        return as_ordinary_user(command)
+
     def run_launcher(self, *args, timeout=60, cwd=None, **env_changes):
-        return subprocess.run([str(self.launcher), *args], cwd=cwd or self.root,
+        return subprocess.run(self.command(self.launcher, *args), cwd=cwd or self.root,
                               env=self.env(**env_changes), capture_output=True,
                               timeout=timeout, stdin=subprocess.DEVNULL)
 

@@ -136,6 +136,36 @@ class StartupTest(ServerTestCase):
         self.assertFalse(leftover.exists())
         self.assertTrue(self.box.launcher.exists())
 
+    def test_temporary_copies_a_kill_left_are_deleted_at_every_start(self):
+        # Wherever the launcher writes through temporary copies: its data
+        # folder (configuration), the backup folder, its own folder and the
+        # install folder under LOCALAPPDATA. Only its own pattern goes.
+        data = self.box.appdata / "Zelto"
+        app = self.box.localappdata / "Zelto" / "app"
+        leftovers = [data / ".launcher_config.json.Ab12Cd.zelto-tmp",
+                     data / "backup" / ".zelto.prev.exe.x1.zelto-tmp",
+                     self.box.app_dir / ".zelto-launcher.Qw3Er4.zelto-tmp",
+                     app / ".zelto.exe.4711.2.zelto-tmp"]
+        others = [data / "notes.zelto-tmp", data / ".launcher_config.json.Ab12Cd",
+                  self.box.app_dir / "user.tmp", app / ".hidden.zelto-tmp.txt"]
+        self.box.install_program("0.2.3")
+        for path in leftovers + others:
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_bytes(b"half a copy")
+        self.assert_started_without_window(self.box.run_launcher())
+        for path in leftovers:
+            self.assertFalse(path.exists(), path)
+        for path in others:
+            self.assertEqual(path.read_bytes(), b"half a copy", path)
+
+        # Also on the path that opens the window.
+        self.server.set_latest(release_json("v0.2.4"))
+        for path in leftovers:
+            path.write_bytes(b"half a copy")
+        self.box.run_launcher()
+        for path in leftovers:
+            self.assertFalse(path.exists(), path)
+
     # The configuration file and the version probe.
 
     def test_a_different_answer_rewrites_the_configuration(self):

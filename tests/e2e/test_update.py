@@ -5,7 +5,8 @@ taskkill stand-ins beside the program that runs it.
 The driver program (zelto-update-driver) starts the worker on a release read
 from a file and prints each event as one JSON line. It is copied into the
 sandbox under the launcher's name, so the launcher-replacement step replaces
-the driver's own file, exactly as it replaces the running launcher.
+the driver's own file, exactly as it replaces the running launcher. The
+driver and the running program run as an ordinary user (e2e_support).
 """
 
 import json
@@ -93,11 +94,15 @@ class UpdateRun(ServerTestCase):
     def install_old_program(self):
         """An installed program that is running, as it would be during an update."""
         program = self.sandbox.program
+        # Earlier files go first: they may be read-only.
+        program.unlink(missing_ok=True)
+        self.companion.unlink(missing_ok=True)
         program.write_text(RUNNING_PROGRAM.format(python=sys.executable))
         program.chmod(0o755)
         self.old_program_bytes = program.read_bytes()
         self.companion.write_bytes(OLD_COMPANION)
-        running = subprocess.Popen([str(program)], stdin=subprocess.DEVNULL, env=self.sandbox.env())
+        running = subprocess.Popen(self.sandbox.command(program), stdin=subprocess.DEVNULL,
+                                   env=self.sandbox.env())
         self.addCleanup(lambda: (running.kill(), running.wait()))
         return running
 
@@ -108,7 +113,7 @@ class UpdateRun(ServerTestCase):
         release.write_text(json.dumps(release_json(tag, assets)))
         program = program or self.sandbox.program
         result = subprocess.run(
-            [str(self.sandbox.launcher), str(release), str(program), *extra],
+            self.sandbox.command(self.sandbox.launcher, release, program, *extra),
             env=self.sandbox.env(**env), capture_output=True, timeout=120,
             stdin=subprocess.DEVNULL, cwd=self.sandbox.root)
         self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
@@ -177,14 +182,15 @@ class UpdateRun(ServerTestCase):
         self.assertEqual(self.sandbox.program.read_bytes(), NEW_PROGRAM)
         self.assertEqual(self.companion.read_bytes(), NEW_COMPANION)
         self.assertEqual(self.backup.read_bytes(), self.old_program_bytes)
+        # The running launcher is replaced by one rename: no old copy is left.
         self.assertEqual(self.sandbox.launcher.read_bytes(), NEW_LAUNCHER)
-        self.assertEqual(self.old_launcher.read_bytes(), self.driver_bytes)
+        self.assertFalse(self.old_launcher.exists())
         for path in (self.sandbox.program, self.companion, self.sandbox.launcher):
             self.assertTrue(os.access(path, os.X_OK), path)
         # No temporary copies are left beside the replaced files.
         self.assertEqual(sorted(p.name for p in self.sandbox.app_dir.iterdir()),
                          ["certutil", "powershell", "taskkill", "zelto-cli.exe", "zelto-launcher",
-                          "zelto-launcher.old.exe", "zelto.exe"])
+                          "zelto.exe"])
 
         stage = Path(env.get("TMPDIR", self.tmpdir)) / "zelto_update_stage"
         self.assertEqual((stage / "Zelto-Windows-x64.zip").read_bytes(), FULL_PACKAGE)
@@ -274,7 +280,7 @@ class UpdateRun(ServerTestCase):
         self.assertEqual(self.companion.read_bytes(), OLD_COMPANION)
         self.assertEqual(self.sandbox.launcher.read_bytes(), self.driver_bytes)
 
-    def test_a_launcher_that_cannot_be_copied_puts_the_old_one_back(self):
+    def test_a_launcher_that_cannot_be_copied_stays_in_place(self):
         # The unpacked tree gets a launcher entry that cannot be read (a link
         # to nowhere), so copying it fails after the running launcher moved.
         powershell = self.sandbox.app_dir / "powershell"
@@ -293,6 +299,46 @@ class UpdateRun(ServerTestCase):
         self.assertEqual(self.sandbox.launcher.read_bytes(), self.driver_bytes)
         self.assertTrue(os.access(self.sandbox.launcher, os.X_OK))
         self.assertFalse(self.old_launcher.exists())
+
+    # -- read-only files and folders ---------------------------------------
+
+    def offer_zip(self, files, mode=0o755):
+        package = make_zip(files, mode=mode)
+        return [self.serve("Zelto-Windows-x64.zip", package),
+                self.digest_list((sha256_hex(package), "Zelto-Windows-x64.zip"))]
+
+    def test_read_only_files_are_replaced_and_keep_the_package_mode(self):
+        # A package whose files unpack read-only, over a read-only program, the
+        # same again (the installed program and its backup are read-only now).
+        for old_mode in (0o755, 0o555):
+            with self.subTest(installed_mode=oct(old_mode)):
+                self.install_old_program()
+                self.sandbox.program.chmod(old_mode)
+                events = self.run_update("v0.2.4", self.offer_zip({
+                    "zelto.exe": NEW_PROGRAM, "zelto-cli.exe": NEW_COMPANION,
+                    "zelto-launcher.exe": NEW_LAUNCHER}, mode=0o555))
+                self.assertEqual(events[-1]["event"], "finished", events)
+                for path, data in ((self.sandbox.program, NEW_PROGRAM),
+                                   (self.companion, NEW_COMPANION),
+                                   (self.sandbox.launcher, NEW_LAUNCHER)):
+                    self.assertEqual(path.read_bytes(), data, path)
+                    self.assertEqual(stat.S_IMODE(path.stat().st_mode), 0o555, path)
+                self.assertEqual(self.backup.read_bytes(), self.old_program_bytes)
+                self.assertEqual(stat.S_IMODE(self.backup.stat().st_mode), old_mode)
+                shutil.copy2(DRIVER, self.sandbox.launcher)
+
+    def test_an_install_folder_the_user_cannot_write_to_changes_nothing(self):
+        running = self.install_old_program()
+        self.sandbox.app_dir.chmod(0o555)
+        self.addCleanup(self.sandbox.app_dir.chmod, 0o755)
+        before = self.installed()
+        events = self.run_update("v0.2.4", self.offer_zip({
+            "zelto.exe": NEW_PROGRAM, "zelto-cli.exe": NEW_COMPANION,
+            "zelto-launcher.exe": NEW_LAUNCHER}))
+        self.assert_failed(events, 3, "Không thể ghi đè phiên bản mới: ")
+        self.assertIn("(os error 13)", events[-1]["message"])
+        self.assertEqual(self.installed(), before)
+        self.assertIsNone(running.poll(), "the running program was not ended")
 
     # -- failures: nothing installed may change -----------------------------
 

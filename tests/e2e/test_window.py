@@ -95,7 +95,7 @@ class WindowTest(ServerTestCase):
     def start_launcher(self, **env):
         log = open(self.box.root / "launcher.log", "wb")
         self.addCleanup(log.close)
-        process = subprocess.Popen([str(self.box.launcher)], cwd=self.box.root,
+        process = subprocess.Popen(self.box.command(self.box.launcher), cwd=self.box.root,
                                    env=self.box.env(DISPLAY=self.display.name, **env),
                                    stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
 

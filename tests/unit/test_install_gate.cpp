@@ -34,6 +34,16 @@ class Closer {
   std::thread thread_;
 };
 
+// Waits until the closer has closed the gate, however late its thread runs:
+// an enter that still succeeds is left again at once, so it never keeps the
+// closer waiting.
+void wait_until_closed(InstallGate& gate) {
+  while (gate.enter()) {
+    gate.leave();
+    std::this_thread::yield();
+  }
+}
+
 TEST(InstallGate, ClosingWaitsForEveryHolderNotOnlyTheFirstToLeave) {
   InstallGate gate;
   ASSERT_TRUE(gate.enter());
@@ -41,10 +51,10 @@ TEST(InstallGate, ClosingWaitsForEveryHolderNotOnlyTheFirstToLeave) {
   gate.leave();
 
   Closer closer(gate);
-  std::this_thread::sleep_for(200ms);
+  wait_until_closed(gate);
+  // Closed, with one holder still inside: the closer must still be waiting.
   EXPECT_FALSE(closer.returned()) << "closed while one holder was still inside";
-  // Once closed, nobody new gets in.
-  EXPECT_FALSE(gate.enter());
+  EXPECT_FALSE(gate.enter()) << "nobody new gets in once closed";
 
   gate.leave();
   EXPECT_TRUE(closer.wait_returned());
@@ -55,10 +65,16 @@ TEST(InstallGate, ALeaveWithoutAnEnterOpensNothing) {
   gate.leave();  // a leave without an enter must not make room for a later holder
   ASSERT_TRUE(gate.enter());
   Closer closer(gate);
-  std::this_thread::sleep_for(100ms);
+  wait_until_closed(gate);
   EXPECT_FALSE(closer.returned());
   gate.leave();
   EXPECT_TRUE(closer.wait_returned());
+}
+
+TEST(InstallGate, ClosingAnEmptyGateReturnsAtOnce) {
+  InstallGate gate;
+  gate.close_and_wait();
+  EXPECT_FALSE(gate.enter());
 }
 
 }  // namespace

@@ -50,5 +50,31 @@ TEST(LeftoverTemporaries, OnlyTheLaunchersOwnTemporaryFilesAreDeleted) {
   EXPECT_EQ(names_in(folder.path()), expected);
 }
 
+TEST(LeftoverTemporaries, EveryStartClearsTheDataBackupAndInstallFolders) {
+  testing::TempFolder scratch("leftover start");
+  const std::string appdata = platform::join_path(scratch.path(), "appdata");
+  const std::string localappdata = platform::join_path(scratch.path(), "localappdata");
+  testing::ScopedEnv appdata_env("APPDATA", appdata);
+  testing::ScopedEnv localappdata_env("LOCALAPPDATA", localappdata);
+  const std::string data = platform::join_path(appdata, "Zelto");
+  const std::vector<std::string> folders = {
+      data, platform::join_path(data, "backup"),
+      platform::join_path(platform::join_path(localappdata, "Zelto"), "app")};
+  for (const std::string& folder : folders) {
+    ASSERT_TRUE(platform::create_directories(folder));
+    ASSERT_TRUE(platform::write_file_atomic(
+        platform::join_path(folder, platform::temporary_name("launcher_config.json", "k1")), "x"));
+    ASSERT_TRUE(platform::write_file_atomic(platform::join_path(folder, "user.json"), "kept"));
+  }
+
+  remove_leftover_temporaries_of_launcher();
+
+  for (const std::string& folder : folders) {
+    std::vector<std::string> expected{"user.json"};
+    if (folder == data) expected.insert(expected.begin(), "backup");
+    EXPECT_EQ(names_in(folder), expected) << folder;
+  }
+}
+
 }  // namespace
 }  // namespace zelto

@@ -102,5 +102,25 @@ TEST_F(Installer, AProgramPathThatCannotBeReplacedFailsWithTheSystemText) {
   EXPECT_EQ(names_in(install_dir), (std::vector<std::string>{"zelto-cli.exe", "zelto.exe"}));
 }
 
+TEST_F(Installer, WhenTheProgramCannotBeCopiedNothingInstalledChanges) {
+  // Every new file is copied before anything is replaced; the program's copy
+  // failing (here: its unpacked file vanished) leaves the installation whole.
+  const std::string install_dir = join_path(scratch_.path(), "app");
+  ASSERT_TRUE(platform::create_directories(install_dir));
+  const std::string program = join_path(install_dir, "zelto.exe");
+  ASSERT_TRUE(platform::write_file_atomic(program, "old program"));
+  ASSERT_TRUE(platform::write_file_atomic(join_path(install_dir, "zelto-cli.exe"), "old cli"));
+  ASSERT_TRUE(platform::remove_file(new_program_));
+
+  const auto installed = install_files(new_program_, unpack_dir_, program);
+
+  ASSERT_FALSE(installed);
+  EXPECT_EQ(installed.error().code, 2u);
+  EXPECT_EQ(contents(program), "old program");
+  EXPECT_EQ(contents(join_path(install_dir, "zelto-cli.exe")), "old cli");
+  EXPECT_FALSE(platform::path_exists(backup()));
+  EXPECT_EQ(names_in(install_dir), (std::vector<std::string>{"zelto-cli.exe", "zelto.exe"}));
+}
+
 }  // namespace
 }  // namespace zelto

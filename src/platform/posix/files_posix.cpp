@@ -86,24 +86,42 @@ bool sync_folder(const std::string& folder) {
   return ::fsync(dir.get()) == 0 || errno == EINVAL;
 }
 
-// Writes through `fill` into a temporary file beside `target` with the mode
-// `mode`, then renames it over `target`. The data reaches the disk before the
-// rename and the rename before success is reported, so after a power cut the
-// target is the whole old or the whole new file, never an empty one. The
-// temporary file is removed when any step before the rename fails.
+// Writes through `fill` into a new temporary file beside `target` with the
+// mode `mode` and flushes it to the disk; the file is removed when any step
+// fails.
 template <typename Fill>
-Status<OsError> write_then_rename(const std::string& target, mode_t mode, Fill fill) {
+Result<std::string, OsError> write_temporary(const std::string& target, mode_t mode, Fill fill) {
+  using R = Result<std::string, OsError>;
   auto temp = create_temp_beside(target);
-  if (!temp) return Status<OsError>::fail(temp.error());
+  if (!temp) return R::fail(temp.error());
   Fd out(temp->fd);
   const bool written = fill(out.get()) && ::fchmod(out.get(), mode) == 0 && ::fsync(out.get()) == 0;
-  if (!written || !out.close() || ::rename(temp->path.c_str(), target.c_str()) != 0) {
+  if (!written || !out.close()) {
     const OsError error = last_os_error();
     ::unlink(temp->path.c_str());
+    return R::fail(error);
+  }
+  return R::ok(std::move(temp->path));
+}
+
+// The data reached the disk before the rename, and the rename does before
+// success is reported, so after a power cut the target is the whole old or
+// the whole new file, never an empty one.
+Status<OsError> rename_into_place(const std::string& temp, const std::string& target) {
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    const OsError error = last_os_error();
+    ::unlink(temp.c_str());
     return Status<OsError>::fail(error);
   }
   if (!sync_folder(folder_of(target))) return failure();
   return success();
+}
+
+template <typename Fill>
+Status<OsError> write_then_rename(const std::string& target, mode_t mode, Fill fill) {
+  auto temp = write_temporary(target, mode, fill);
+  if (!temp) return Status<OsError>::fail(temp.error());
+  return rename_into_place(temp.value(), target);
 }
 
 bool copy_contents(int from, int to) {
@@ -217,14 +235,33 @@ Status<OsError> copy_file(const std::string& from, const std::string& to) {
   return success();
 }
 
-Status<OsError> replace_file(const std::string& from, const std::string& to) {
+Result<std::string, OsError> copy_beside(const std::string& from, const std::string& to) {
+  using R = Result<std::string, OsError>;
   Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.get() < 0) return failure();
+  if (in.get() < 0) return R::fail(last_os_error());
   struct stat info {};
-  if (::fstat(in.get(), &info) != 0) return failure();
-  if (S_ISDIR(info.st_mode)) return Status<OsError>::fail(os_error_from_code(EISDIR));
-  return write_then_rename(to, info.st_mode & 07777,
-                           [&](int fd) { return copy_contents(in.get(), fd); });
+  if (::fstat(in.get(), &info) != 0) return R::fail(last_os_error());
+  if (S_ISDIR(info.st_mode)) return R::fail(os_error_from_code(EISDIR));
+  // The mode is set on the open descriptor, so a read-only source still gets
+  // written and flushed.
+  return write_temporary(to, info.st_mode & 07777,
+                         [&](int fd) { return copy_contents(in.get(), fd); });
+}
+
+Status<OsError> move_copy_into_place(const std::string& copy, const std::string& to) {
+  return rename_into_place(copy, to);
+}
+
+Status<OsError> move_copy_over_running_executable(const std::string& copy, const std::string& to,
+                                                  const std::string& /*aside*/) {
+  // A running program keeps its open file; the name can change under it.
+  return rename_into_place(copy, to);
+}
+
+Status<OsError> replace_file(const std::string& from, const std::string& to) {
+  auto copy = copy_beside(from, to);
+  if (!copy) return Status<OsError>::fail(copy.error());
+  return rename_into_place(copy.value(), to);
 }
 
 std::optional<bool> is_directory(const std::string& path) {

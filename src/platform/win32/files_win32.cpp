@@ -71,12 +71,47 @@ bool write_all(HANDLE file, const char* data, std::size_t size) {
   return true;
 }
 
-// Moves a finished temporary file over `target`, or removes it when that fails.
+constexpr DWORD read_only = FILE_ATTRIBUTE_READONLY;
+
+// Writes the copy's data to the disk before it is renamed over the target, so
+// a power cut cannot leave an empty program behind.
+bool flush_file(const std::wstring& path) {
+  Handle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file.valid() && ::FlushFileBuffers(file.get()) && file.close();
+}
+
+// Deletes a file; a read-only one refuses deletion until the attribute is
+// cleared.
+bool delete_file(const std::wstring& path) {
+  if (::DeleteFileW(path.c_str())) return true;
+  const DWORD error = ::GetLastError();
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & read_only) && ::SetFileAttributesW(path.c_str(), attributes & ~read_only)) {
+    if (::DeleteFileW(path.c_str())) return true;
+    const DWORD again = ::GetLastError();
+    ::SetFileAttributesW(path.c_str(), attributes);
+    ::SetLastError(again);
+    return false;
+  }
+  ::SetLastError(error);
+  return false;
+}
+
+// Moves a finished temporary file over `target`, or removes it when that
+// fails. A read-only target refuses to be replaced, so the attribute is
+// cleared first and put back when the move fails.
 Status<OsError> move_into_place(const std::wstring& temp, const std::string& target) {
-  if (!::MoveFileExW(temp.c_str(), widen(target).c_str(),
+  const std::wstring wide_target = widen(target);
+  const DWORD attributes = ::GetFileAttributesW(wide_target.c_str());
+  const bool unlocked = attributes != INVALID_FILE_ATTRIBUTES && (attributes & read_only) &&
+                        ::SetFileAttributesW(wide_target.c_str(), attributes & ~read_only);
+  if (!::MoveFileExW(temp.c_str(), wide_target.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     const OsError error = last_os_error();
-    ::DeleteFileW(temp.c_str());
+    if (unlocked) ::SetFileAttributesW(wide_target.c_str(), attributes);
+    delete_file(temp);
     return Status<OsError>::fail(error);
   }
   return success();
@@ -181,7 +216,7 @@ Status<OsError> remove_all(const std::string& path) {
 }
 
 Status<OsError> remove_file(const std::string& path) {
-  if (!::DeleteFileW(widen(path).c_str())) return failure();
+  if (!delete_file(widen(path))) return failure();
   return success();
 }
 
@@ -197,26 +232,58 @@ Status<OsError> copy_file(const std::string& from, const std::string& to) {
   return success();
 }
 
-namespace {
-
-// Writes the copy's data to the disk before it is renamed over the target, so
-// a power cut cannot leave an empty program behind.
-bool flush_file(const std::wstring& path) {
-  Handle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
-  return file.valid() && ::FlushFileBuffers(file.get()) && file.close();
+Result<std::string, OsError> copy_beside(const std::string& from, const std::string& to) {
+  using R = Result<std::string, OsError>;
+  const std::wstring source = widen(from);
+  const DWORD attributes = ::GetFileAttributesW(source.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return R::fail(last_os_error());
+  const std::wstring temp = temp_name_beside(to);
+  if (!::CopyFileW(source.c_str(), temp.c_str(), TRUE)) {
+    const OsError error = last_os_error();
+    delete_file(temp);
+    return R::fail(error);
+  }
+  // CopyFileW gives the copy the source's attributes, read-only included, and
+  // the flush must open the copy for writing. The attributes go back on once
+  // the data is on the disk, so the installed file ends with the source's.
+  const bool locked = (attributes & read_only) != 0;
+  if ((locked && !::SetFileAttributesW(temp.c_str(), attributes & ~read_only)) ||
+      !flush_file(temp) || (locked && !::SetFileAttributesW(temp.c_str(), attributes))) {
+    const OsError error = last_os_error();
+    delete_file(temp);
+    return R::fail(error);
+  }
+  return R::ok(narrow(temp));
 }
 
-}  // namespace
+Status<OsError> move_copy_into_place(const std::string& copy, const std::string& to) {
+  return move_into_place(widen(copy), to);
+}
 
-Status<OsError> replace_file(const std::string& from, const std::string& to) {
-  const std::wstring temp = temp_name_beside(to);
-  if (!::CopyFileW(widen(from).c_str(), temp.c_str(), TRUE) || !flush_file(temp)) {
+Status<OsError> move_copy_over_running_executable(const std::string& copy, const std::string& to,
+                                                  const std::string& aside) {
+  const std::wstring wide_copy = widen(copy);
+  const std::wstring wide_to = widen(to);
+  const std::wstring wide_aside = widen(aside);
+  // A running executable cannot be replaced or deleted, only renamed.
+  delete_file(wide_aside);
+  if (!::MoveFileExW(wide_to.c_str(), wide_aside.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     const OsError error = last_os_error();
-    ::DeleteFileW(temp.c_str());
+    delete_file(wide_copy);
     return Status<OsError>::fail(error);
   }
-  return move_into_place(temp, to);
+  if (auto moved = move_into_place(wide_copy, to); !moved) {
+    // Never leave the launcher's place empty: the user starts it by that path.
+    ::MoveFileExW(wide_aside.c_str(), wide_to.c_str(), 0);
+    return moved;
+  }
+  return success();
+}
+
+Status<OsError> replace_file(const std::string& from, const std::string& to) {
+  auto copy = copy_beside(from, to);
+  if (!copy) return Status<OsError>::fail(copy.error());
+  return move_copy_into_place(copy.value(), to);
 }
 
 std::optional<std::uint64_t> file_size(const std::string& path) {

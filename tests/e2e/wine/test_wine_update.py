@@ -21,14 +21,20 @@ LATEST_URL = "https://api.github.com/repos/pellam27/Zelto-Releases/releases/late
 VIETNAMESE_PROFILE = "Nguyễn Văn Ánh's"
 
 
-def full_package():
-    """Program and companion two folders deep, the launcher one deep."""
+def full_package(mode=0o755):
+    """Program and companion two folders deep, the launcher one deep; a mode
+    without write permission marks every file read-only."""
     return make_zip({
         "zelto-0.2.4/README.txt": b"read me",
         "zelto-0.2.4/zelto-launcher.exe": new_launcher(),
         "zelto-0.2.4/bin/zelto-cli.exe": NEW_COMPANION,
         "zelto-0.2.4/bin/zelto.exe": new_program(),
-    })
+    }, mode=mode)
+
+
+def read_only(path):
+    """Wine keeps the read-only attribute as a file without write permission."""
+    return not path.stat().st_mode & 0o222
 
 
 def backup_file():
@@ -184,6 +190,43 @@ class WineUpdateTest(WineWindowSession):
         self.assertEqual(box.launcher.read_bytes(), LAUNCHER.read_bytes())
         self.assertFalse(box.leftover.exists())
         self.assert_new_program_started(box)
+
+    # -- read-only files, as an ordinary user meets them --------------------------
+
+    def test_a_package_that_unpacks_read_only_is_installed_read_only(self):
+        box = self.sandbox()
+        box.install_old_program()
+        self.offer(full_package(mode=0o555))
+
+        self.update_from_window(box)
+
+        self.assert_fully_updated(box)
+        for path in (box.program, box.companion, box.launcher):
+            self.assertTrue(read_only(path), path)
+
+    def test_a_read_only_installed_program_is_replaced(self):
+        box = self.sandbox()
+        box.install_old_program()
+        for path in (box.program, box.companion):
+            path.chmod(0o555)
+        self.offer(full_package())
+
+        self.update_from_window(box)
+
+        self.assert_fully_updated(box)
+        self.assertFalse(read_only(box.program))
+
+    def test_an_install_folder_the_user_cannot_write_to_fails_and_changes_nothing(self):
+        box = self.sandbox()
+        box.install_old_program()
+        box.app_dir.chmod(0o555)
+        self.addCleanup(box.app_dir.chmod, 0o755)
+        self.offer(full_package())
+        window = self.open_window(box, "Zelto Update")
+        before = box.installed()
+
+        self.click_update(window, UPDATE_BUTTON)
+        self.assert_failed_and_unchanged(box, window, before, FILES_URL + DIGEST_LIST_NAME)
 
     # -- failures --------------------------------------------------------------
 

@@ -19,6 +19,11 @@ stand-in talks plain HTTP to the loopback service named by
 ZELTO_TEST_HTTP_SERVICE; where a test sets no service, it refuses to run, so
 the release query fails as it does without a network.
 
+Users. After `run_wine_as_ordinary_user()` (the update tests call it), every
+Wine command runs as the ordinary user of e2e_support: when the tests run as
+root, the test account, with a prefix of its own beside the root's, as Wine
+refuses a prefix that another user owns; sandboxes are handed to that account.
+
 Wine imports the Unix environment but takes TEMP and TMP from the registry
 (HKCU\Environment), as Windows does; `set_user_temp` changes them there for
 the processes started afterwards.
@@ -48,7 +53,8 @@ PREFIX = BUILD_DIR / "e2e-wineprefix"
 
 # The shared end-to-end helpers (the Xvfb display, the close request) sit one folder up.
 sys.path.insert(0, str(HERE.parent))
-from e2e_support import with_changes  # noqa: E402
+from e2e_support import (TEST_USER, as_ordinary_user, give_to_ordinary_user,  # noqa: E402
+                         ordinary_user, with_changes)
 
 HAVE_WINE = all(shutil.which(tool) for tool in ("wine", "wineserver", "winepath", "wineboot"))
 
@@ -68,6 +74,32 @@ STANDIN_PLACES = {"curl.exe": ".", "certutil.exe": ".",
 SERVICE_VARIABLE = "ZELTO_TEST_HTTP_SERVICE"
 
 
+_as_ordinary_user = False
+
+
+def run_wine_as_ordinary_user():
+    """From now on Wine runs as the ordinary user, in that user's own prefix."""
+    global PREFIX, _as_ordinary_user
+    user = ordinary_user()
+    if user is None:
+        return  # the tests already run as an ordinary user
+    _as_ordinary_user = True
+    PREFIX = BUILD_DIR / f"e2e-wineprefix-{TEST_USER}"
+    PREFIX.mkdir(parents=True, exist_ok=True)
+    os.chown(PREFIX, *user)
+
+
+def wine_command(*command):
+    """A Wine command (wine, wineserver, ...) as the user Wine runs as."""
+    return as_ordinary_user(command) if _as_ordinary_user else [str(part) for part in command]
+
+
+def hand_over(path):
+    """Gives `path` to the user Wine runs as."""
+    if _as_ordinary_user:
+        give_to_ordinary_user(path)
+
+
 def wine_env(**changes):
     """The environment of every Wine command: the test prefix and no display.
     A UTF-8 locale makes Wine read the Unix file names as UTF-8 on every
@@ -75,11 +107,13 @@ def wine_env(**changes):
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     env.update(WINEPREFIX=str(PREFIX), WINEDEBUG="-all", LC_ALL="C.UTF-8",
                WINEDLLOVERRIDES="mscoree,mshtml=;certutil.exe,powershell.exe=n,b")
+    if _as_ordinary_user:
+        env["HOME"] = os.path.expanduser(f"~{TEST_USER}")
     return with_changes(env, changes)
 
 
 def wine_tool(*args, timeout=WINE_TIMEOUT):
-    run = subprocess.run(list(args), env=wine_env(), capture_output=True, timeout=timeout,
+    run = subprocess.run(wine_command(*args), env=wine_env(), capture_output=True, timeout=timeout,
                          stdin=subprocess.DEVNULL, cwd=tempfile.gettempdir())
     if run.returncode != 0:
         raise RuntimeError(f"{args} failed with {run.returncode}: {run.stderr!r}")
@@ -100,13 +134,14 @@ def keep_wine_running(**env_changes):
     serves every window until stop_wine."""
     stop_wine()  # a running server keeps its own persistence
     for command in (["wineserver", "-p"], ["wine", "cmd", "/c", "exit"]):
-        subprocess.run(command, env=wine_env(**env_changes), stdin=subprocess.DEVNULL,
+        subprocess.run(wine_command(*command), env=wine_env(**env_changes), stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        timeout=WINE_TIMEOUT, check=True, cwd=tempfile.gettempdir())
 
 
 def stop_wine():
-    subprocess.run(["wineserver", "-k"], env=wine_env(), capture_output=True, timeout=60)
+    subprocess.run(wine_command("wineserver", "-k"), env=wine_env(), capture_output=True,
+                   timeout=60)
     wait_for_wine_to_end()
 
 
@@ -136,6 +171,7 @@ def set_user_temp(windows_folder):
         # regedit reads a file in UTF-16 whole, Vietnamese letters included.
         path = Path(folder) / "temp.reg"
         path.write_bytes(b"\xff\xfe" + script.encode("utf-16-le"))
+        hand_over(folder)
         wine_tool("wine", "regedit", "/S", windows_path_of(path))
 
 
@@ -192,6 +228,7 @@ def prepare_prefix():
             if built.exists():
                 (system32 / place).mkdir(parents=True, exist_ok=True)
                 shutil.copyfile(built, system32 / place / name)
+        hand_over(PREFIX)
     _prefix_ready = True
 
 
@@ -220,6 +257,7 @@ class WineSandbox:
         shutil.copy2(LAUNCHER, self.launcher)
         self.program = self.app_dir / "zelto.exe"
         self.leftover = self.app_dir / "zelto-launcher.old.exe"
+        hand_over(self.root)
 
     def install_program(self, version_answer=None):
         shutil.copy2(STAND_IN, self.program)
@@ -237,13 +275,14 @@ class WineSandbox:
     def start_launcher(self, *args, **env_changes):
         """Starts the launcher under Wine from outside its folder; output goes to launcher.log."""
         with open(self.root / "launcher.log", "wb") as log:
-            return subprocess.Popen(["wine", str(self.launcher), *args], cwd=self.root,
+            return subprocess.Popen(wine_command("wine", self.launcher, *args), cwd=self.root,
                                     env=wine_env(**env_changes), stdin=subprocess.DEVNULL,
                                     stdout=log, stderr=subprocess.STDOUT)
 
     def run_launcher(self, *args):
         """Runs the launcher to its end, then waits until what it started has ended too."""
-        run = subprocess.run(["wine", str(self.launcher), *args], cwd=self.root, env=wine_env(),
+        run = subprocess.run(wine_command("wine", self.launcher, *args), cwd=self.root,
+                             env=wine_env(),
                              capture_output=True, timeout=WINE_TIMEOUT, stdin=subprocess.DEVNULL)
         wait_for_wine_to_end()
         return run

@@ -17,7 +17,8 @@ either. A typical case:
     self.wait_for_exit()
 
 The service's requests carry the address the launcher asked for in the header
-X-Zelto-Test-Url.
+X-Zelto-Test-Url. Wine runs as an ordinary user, as Zelto's users run it
+(wine_support).
 """
 
 import shutil
@@ -27,8 +28,9 @@ import unittest
 from pathlib import Path
 
 from wine_support import (HAVE_WINE, LAUNCHER, SERVICE_VARIABLE, STAND_IN, STANDINS_DIR,
-                          WINE_TIMEOUT, Profile, WineSandbox, keep_wine_running, prepare_prefix,
-                          set_user_temp, stop_wine, wine_env, windows_path_of)
+                          WINE_TIMEOUT, Profile, WineSandbox, hand_over, keep_wine_running,
+                          prepare_prefix, run_wine_as_ordinary_user, set_user_temp, stop_wine,
+                          wine_command, wine_env, windows_path_of)
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 from e2e_support import ReleaseServer, release_json, sha256_hex  # noqa: E402
@@ -43,6 +45,8 @@ OLD_COMPANION = b"zelto-cli 0.2.3\r\n"
 NEW_COMPANION = b"zelto-cli 0.2.4\r\n"
 
 HAVE_TOOLS = HAVE_WINE and all(shutil.which(tool) for tool in ("Xvfb", "xdotool"))
+
+run_wine_as_ordinary_user()
 
 
 def marked(program_bytes, mark):
@@ -85,6 +89,7 @@ class UpdateSandbox(WineSandbox):
         super().__init__(app_name=app_name)
         self.temp_dir = self.root / temp_name
         self.temp_dir.mkdir(parents=True)
+        hand_over(self.temp_dir)
         self.stage_dir = self.temp_dir / "zelto_update_stage"
         self.companion = self.app_dir / "zelto-cli.exe"
 
@@ -156,7 +161,7 @@ class WineWindowSession(unittest.TestCase):
         checked for its title and for the size the clicks rely on."""
         log = open(box.root / "launcher.log", "wb")
         self.addCleanup(log.close)
-        self.launcher = subprocess.Popen(["wine", str(box.launcher)], cwd=box.root,
+        self.launcher = subprocess.Popen(wine_command("wine", box.launcher), cwd=box.root,
                                          env=self.env(), stdin=subprocess.DEVNULL, stdout=log,
                                          stderr=subprocess.STDOUT)
 
@@ -212,14 +217,14 @@ class WineWindowSession(unittest.TestCase):
 
     def run_launcher(self, box):
         """Runs the launcher without a window to its end (the next start)."""
-        return subprocess.run(["wine", str(box.launcher)], cwd=box.root, env=self.env(),
+        return subprocess.run(wine_command("wine", box.launcher), cwd=box.root, env=self.env(),
                               capture_output=True, timeout=WINE_TIMEOUT,
                               stdin=subprocess.DEVNULL)
 
     def start_program(self, box):
         """Starts the installed program as the user would, and leaves it running."""
         (box.app_dir / "keep-running.txt").write_bytes(b"")
-        program = subprocess.Popen(["wine", str(box.program)], cwd=box.app_dir, env=self.env(),
+        program = subprocess.Popen(wine_command("wine", box.program), cwd=box.app_dir, env=self.env(),
                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
 

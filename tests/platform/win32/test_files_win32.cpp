@@ -65,6 +65,66 @@ TEST(FilesWin32, ARunningProgramCanBeRenamedAndItsNameReused) {
   EXPECT_EQ(new_launcher->std_out, std::string("x y", 4));
 }
 
+TEST(FilesWin32, ACopyTakesTheRunningLaunchersPlaceWhichMovesAside) {
+  TempFolder temp;
+  const std::string launcher = temp / "zelto-launcher.exe";
+  const std::string aside = temp / "zelto-launcher.old.exe";
+  ASSERT_TRUE(copy_file(testing::helper_program("noisy-writer"), launcher));
+  write_text_file(aside, "a leftover of an earlier update");
+
+  Result<ToolOutput, OsError> run = Result<ToolOutput, OsError>::fail({});
+  std::thread running([&] { run = run_tool(launcher, {"hold"}); });
+  const bool started = testing::wait_for_file(temp / "started-in.txt").has_value();
+  const auto copy = copy_beside(testing::helper_program("arg-echo"), launcher);
+  const auto moved = copy ? move_copy_over_running_executable(copy.value(), launcher, aside)
+                          : Status<OsError>::fail(copy.error());
+  write_text_file(temp / "release.txt", "go");
+  running.join();
+
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(moved) << moved.error().text();
+  ASSERT_TRUE(run) << run.error().text();
+  const auto new_launcher = run_tool(launcher, {"x y"});
+  ASSERT_TRUE(new_launcher) << new_launcher.error().text();
+  EXPECT_EQ(new_launcher->std_out, std::string("x y", 4));
+  EXPECT_EQ(read_text_file(aside), read_text_file(testing::helper_program("noisy-writer")));
+}
+
+DWORD attributes_of(const std::string& path) {
+  return ::GetFileAttributesW(wide(path).c_str()) & FILE_ATTRIBUTE_READONLY;
+}
+
+TEST(FilesWin32, ReadOnlyNeverStopsAReplacementAndTheSourcesAttributeIsKept) {
+  struct Case {
+    bool source_read_only;
+    bool target_read_only;
+  };
+  for (const Case c : {Case{true, false}, Case{false, true}, Case{true, true}}) {
+    SCOPED_TRACE(::testing::Message() << "source read-only " << c.source_read_only
+                                      << ", target read-only " << c.target_read_only);
+    TempFolder temp;
+    write_text_file(temp / "new.exe", "new program");
+    write_text_file(temp / "zelto.exe", "installed program");
+    const DWORD source = c.source_read_only ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
+    const DWORD target = c.target_read_only ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
+    ASSERT_TRUE(::SetFileAttributesW(wide(temp / "new.exe").c_str(), source));
+    ASSERT_TRUE(::SetFileAttributesW(wide(temp / "zelto.exe").c_str(), target));
+
+    const auto replaced = replace_file(temp / "new.exe", temp / "zelto.exe");
+    ASSERT_TRUE(replaced) << replaced.error().text();
+    EXPECT_EQ(read_text_file(temp / "zelto.exe"), "new program");
+    EXPECT_EQ(attributes_of(temp / "zelto.exe"), attributes_of(temp / "new.exe"));
+    const auto entries = list_directory(temp.path());
+    ASSERT_TRUE(entries);
+    EXPECT_EQ(entries->size(), 2u) << "no temporary copy is left";
+
+    // Read-only files are deleted too (leftover copies, the old launcher).
+    const auto removed = remove_file(temp / "zelto.exe");
+    EXPECT_TRUE(removed) << removed.error().text();
+    EXPECT_TRUE(remove_file(temp / "new.exe"));
+  }
+}
+
 TEST(FilesWin32, CopyingOverAFileOpenWithoutSharingFailsAndKeepsItWhole) {
   TempFolder temp;
   write_text_file(temp / "zelto.exe", "installed program");

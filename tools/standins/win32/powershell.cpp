@@ -234,6 +234,7 @@ struct Entry {
   std::uint32_t compressed_size = 0;
   std::uint32_t size = 0;
   std::uint32_t local_header = 0;
+  std::uint32_t external_attributes = 0;  // the low byte holds the DOS attributes
 };
 
 constexpr std::uint32_t kEndOfDirectory = 0x06054b50;
@@ -267,6 +268,7 @@ std::optional<Failure> read_directory(std::string_view zip, std::vector<Entry>& 
     const std::size_t name_size = u16(zip, at + 28);
     const std::size_t extra_size = u16(zip, at + 30);
     const std::size_t comment_size = u16(zip, at + 32);
+    entry.external_attributes = u32(zip, at + 38);
     entry.local_header = u32(zip, at + 42);
     if (at + 46 + name_size > end) return corrupt;
     // Bit 11: the name is UTF-8; otherwise it is in the OEM code page 437.
@@ -366,6 +368,13 @@ std::optional<Failure> expand_archive(const std::wstring& archive, const std::ws
     if (auto failure = entry_data(zip, entry, data)) return failure;
     if (auto failure = create_folders(parent)) return failure;
     if (auto failure = write_file(target, data)) return failure;
+    // A file stored read-only unpacks read-only, as archivers that keep the
+    // DOS attributes unpack it.
+    if ((entry.external_attributes & FILE_ATTRIBUTE_READONLY) &&
+        !::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY)) {
+      return Failure{"cannot make " + quoted(target) +
+                     " read-only: " + os_message(::GetLastError())};
+    }
   }
   return std::nullopt;
 }
