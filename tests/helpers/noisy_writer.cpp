@@ -112,6 +112,17 @@ int main(int argc, char** argv) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return 0;
   }
+  if (mode == "until-exists" && argc == 3) {
+    // Ends only once the caller has created the file: a run that lasts as
+    // long as the caller needs, however fast or slow the machine.
+    for (;;) {
+      if (std::FILE* file = std::fopen(argv[2], "rb")) {
+        std::fclose(file);
+        return 0;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
   if (mode == "pause" && argc == 3) {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[2])));
     return 0;

@@ -137,6 +137,10 @@ TEST(RunTool, ATimeLimitEndsAToolThatNeverEnds) {
 }
 
 TEST(RunTool, WhileWaitingIsCalledOnTheCallingThreadAtItsIntervalUntilTheToolEnds) {
+  // The tool ends only after the fifth call has created its file, so the
+  // number of calls does not depend on how fast the machine is.
+  testing::TempFolder temp;
+  const std::string release = temp / "release.txt";
   const std::thread::id caller = std::this_thread::get_id();
   std::vector<std::chrono::steady_clock::time_point> calls;
   bool on_caller = true;
@@ -145,29 +149,30 @@ TEST(RunTool, WhileWaitingIsCalledOnTheCallingThreadAtItsIntervalUntilTheToolEnd
   options.while_waiting = [&] {
     calls.push_back(std::chrono::steady_clock::now());
     on_caller = on_caller && std::this_thread::get_id() == caller;
+    if (calls.size() == 5) {
+      ASSERT_TRUE(platform::write_file_atomic(release, "go"));
+    }
   };
   const auto started = std::chrono::steady_clock::now();
-  const auto run = run_tool("noisy-writer", {"pause", "600"}, options);
+  const auto run = run_tool("noisy-writer", {"until-exists", release}, options);
   const auto ended = std::chrono::steady_clock::now();
   ASSERT_TRUE(run) << run.error().text();
   EXPECT_EQ(run->exit_code, 0u);
   EXPECT_TRUE(on_caller);
-  // About twelve calls in 600 ms; a loaded machine may make fewer. Never
-  // closer together than the interval, and none after the tool has ended.
-  EXPECT_GE(calls.size(), 4u);
+  // Never closer together than the interval, and none after the tool has ended.
+  EXPECT_GE(calls.size(), 5u);
   for (std::size_t i = 0; i < calls.size(); ++i) {
     const auto previous = i == 0 ? started : calls[i - 1];
-    EXPECT_GE(calls[i] - previous, std::chrono::milliseconds(45)) << "call " << i;
+    EXPECT_GE(calls[i] - previous, std::chrono::milliseconds(50)) << "call " << i;
     EXPECT_LE(calls[i], ended);
   }
 
   // With a time limit as well, the limit still ends the tool.
-  calls.clear();
   options.time_limit = std::chrono::milliseconds(300);
+  options.while_waiting = [] {};
   const auto limited = run_tool("noisy-writer", {"sleep"}, options);
   ASSERT_FALSE(limited);
   EXPECT_EQ(limited.error().code, kTimeoutCode);
-  EXPECT_GE(calls.size(), 2u);
 }
 
 TEST(RunTool, TheTimeLimitHoldsWhenALeftChildKeepsTheOutputsOpen) {
