@@ -1,5 +1,9 @@
 #include "main/startup.hpp"
 
+#include "main/preview_option.hpp"
+#include "main/start_answers.hpp"
+#include "main/start_decision.hpp"
+#include "main/window_setup.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
@@ -8,11 +12,7 @@
 #include "shell/window_shell.hpp"
 #include "startup/install_paths.hpp"
 #include "startup/launcher_config.hpp"
-#include "main/preview_option.hpp"
-#include "main/start_answers.hpp"
-#include "main/start_decision.hpp"
 #include "ui/startup_state.hpp"
-#include "main/window_setup.hpp"
 
 namespace zelto {
 
@@ -27,7 +27,7 @@ void remove_leftover_launcher() {
 
 }  // namespace
 
-int run_launcher(const std::vector<std::string>& args) {
+int run_launcher(const std::vector<std::string>& args, const ReleaseSigning& signing) {
   remove_leftover_launcher();
   const bool preview = is_preview(args);
   const std::optional<std::string> installed_program = find_installed_program();
@@ -45,7 +45,7 @@ int run_launcher(const std::vector<std::string>& args) {
     release = fetch_latest_release();
   }
 
-  StartupState state{installed_version, installed_program, std::move(release), preview};
+  StartupState state{installed_version, installed_program, std::move(release), preview, signing};
   const Status<> shown =
       run_window(std::string(app_name), window_options(installed_program.has_value()),
                  [&state](GuiHost& host) { return create_app(host, std::move(state)); });

@@ -8,9 +8,9 @@
 #include "common/result.hpp"
 #include "release/github_release.hpp"
 #include "shell/window_shell.hpp"
-#include "ui/startup_state.hpp"
 #include "ui/fonts.hpp"
 #include "ui/release_notes_view.hpp"
+#include "ui/startup_state.hpp"
 #include "ui/update_screen.hpp"
 #include "update/install_gate.hpp"
 #include "update/update_event.hpp"
@@ -78,6 +78,7 @@ class LauncherApp : public ShellApp {
   Fonts fonts_;
   mutable ReleaseNotesView notes_view_;
   LauncherActions actions_;
+  ReleaseSigning signing_;
   float scale_ = 1.0f;
   std::shared_ptr<InstallGate> gate_ = std::make_shared<InstallGate>();
   GuiHost* logo_host_ = nullptr;
