@@ -15,7 +15,7 @@ struct StartupState {
   std::optional<GitHubRelease> release;
   bool preview = false;
   // The publisher keys the launcher was built with, handed to every update.
-  ReleaseSigning signing;
+  ReleaseSigning signing{};
 };
 
 }  // namespace zelto

@@ -20,7 +20,7 @@ struct UpdateJob {
   std::shared_ptr<InstallGate> gate;
   // The keys this build trusts; a build without keys installs unsigned
   // releases.
-  ReleaseSigning signing;
+  ReleaseSigning signing{};
 };
 
 // Runs the whole update on the calling thread; sends exactly one terminal

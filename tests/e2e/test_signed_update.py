@@ -59,19 +59,19 @@ class SignedUpdateRun(test_update.UpdateRun):
         self.assertEqual(self.requested(), downloads)
         self.assertEqual(len(self.certutil_log.read_text().splitlines()), 1)
 
-    def test_a_list_signed_for_its_tag_installs_with_either_form_and_any_trusted_key(self):
+    def test_a_list_signed_for_its_tag_installs_with_any_trusted_key(self):
         with tempfile.TemporaryDirectory() as folder:
             _, other_public = other_key(folder)
             # A launcher carrying an old and a new key, as during a key change.
             keys = ["--public-key", public_key_line(other_public), *self.keys]
-        comment = "tag:v0.2.4 zelto 0.2.4 signed by the publishing job"
-        for legacy in (False, True):
-            with self.subTest(legacy=legacy):
-                self.server.requests.clear()
-                self.certutil_log.unlink(missing_ok=True)
-                signature = sign(self.digest_list_bytes, comment, legacy=legacy)
-                self.assertEqual(signature.split(b"\n")[1][:2], b"RW" if legacy else b"RU")
-                self.check_installs(self.assets(signature), keys, [PACKAGE, LIST, SIGNATURE])
+        signature = sign(self.digest_list_bytes, "tag:v0.2.4 zelto 0.2.4 by the publishing job")
+        self.assertEqual(signature.split(b"\n")[1][:2], b"RU")  # "ED": prehashed
+        self.check_installs(self.assets(signature), keys, [PACKAGE, LIST, SIGNATURE])
+
+    def test_a_legacy_signature_installs(self):
+        signature = sign(self.digest_list_bytes, "tag:v0.2.4", legacy=True)
+        self.assertEqual(signature.split(b"\n")[1][:2], b"RW")  # "Ed": over the list itself
+        self.check_installs(self.assets(signature), self.keys, [PACKAGE, LIST, SIGNATURE])
 
     def test_every_other_signature_is_refused_before_certutil_and_changes_nothing(self):
         for case, signature in refused_signatures(self.digest_list_bytes).items():
