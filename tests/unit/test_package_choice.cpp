@@ -100,8 +100,8 @@ TEST(SignatureAsset, IsTheListsNamePlusMinisigInAnyCaseUnderTheSameConditions) {
       {{list, asset("sha256sums.TXT.Minisig")}, "sha256sums.TXT.Minisig"},
       {{asset("SHA256SUMS.minisig"), asset("SHA256SUMS.txt.sig"), list}, std::nullopt},
       {{asset("SHA256SUMS.txt.minisig", "http://downloads.example/SHA256SUMS.txt.minisig"),
-        asset("other/SHA256SUMS.txt.minisig")},
-       "other/SHA256SUMS.txt.minisig"},
+        asset("other/SHA256SUMS.txt.minisig"), asset("SHA256SUMS.TXT.minisig")},
+       "SHA256SUMS.TXT.minisig"},
       {{asset("SHA256SUMS.txt.minisig.txt")}, std::nullopt},
   };
   for (const Case& c : cases) {
