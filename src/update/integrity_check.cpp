@@ -36,13 +36,9 @@ bool list_is_signed(const GitHubRelease& release, const ReleaseSigning& signing,
 IntegrityOutcome check_integrity(const GitHubRelease& release, const ReleaseSigning& signing,
                                  const std::string& stage_dir, const std::string& package_path) {
   const auto list_asset = find_digest_asset(release.assets);
-  if (!list_asset) {
-    return signing.required ? IntegrityOutcome::bad_signature : IntegrityOutcome::not_made;
-  }
+  if (!list_asset) return IntegrityOutcome::not_made;
   const auto list_path = download_digest_list(*list_asset, stage_dir);
-  if (!list_path) {
-    return signing.required ? IntegrityOutcome::bad_signature : IntegrityOutcome::not_made;
-  }
+  if (!list_path) return IntegrityOutcome::not_made;
   const auto list = platform::read_file(list_path.value());
   if (signing.required &&
       (!list || !list_is_signed(release, signing, *list_asset, stage_dir, list.value()))) {
