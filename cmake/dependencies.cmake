@@ -103,3 +103,30 @@ if(NOT ZELTO_FUZZ)
     target_link_libraries(minizip INTERFACE PkgConfig::MINIZIP)
   endif()
 endif()
+
+# libsodium, for the publisher's signatures over the digest list. On Linux
+# Debian's libsodium-dev; for Windows the same Debian source package, compiled
+# once as a static MinGW library by scripts/install-deps.sh (its random
+# numbers come from advapi32, a system DLL).
+add_library(sodium INTERFACE)
+if(MSVC)
+  find_package(unofficial-sodium CONFIG REQUIRED)
+  target_link_libraries(sodium INTERFACE unofficial-sodium::sodium)
+elseif(WIN32)
+  set(ZELTO_SODIUM_DIR "${PROJECT_SOURCE_DIR}/third_party/libsodium-mingw" CACHE PATH
+      "libsodium built for MinGW (lib/libsodium.a, include/)")
+  if(NOT EXISTS "${ZELTO_SODIUM_DIR}/lib/libsodium.a")
+    message(FATAL_ERROR "libsodium for MinGW not found in ${ZELTO_SODIUM_DIR}; run scripts/install-deps.sh")
+  endif()
+  add_library(sodium_static STATIC IMPORTED)
+  set_target_properties(sodium_static PROPERTIES
+    IMPORTED_LOCATION "${ZELTO_SODIUM_DIR}/lib/libsodium.a"
+    INTERFACE_INCLUDE_DIRECTORIES "${ZELTO_SODIUM_DIR}/include"
+    INTERFACE_COMPILE_DEFINITIONS SODIUM_STATIC
+    INTERFACE_LINK_LIBRARIES advapi32)
+  target_link_libraries(sodium INTERFACE sodium_static)
+else()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+  target_link_libraries(sodium INTERFACE PkgConfig::SODIUM)
+endif()

@@ -6,6 +6,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 imgui_dir="$root/third_party/imgui"
 minizip_dir="$root/third_party/minizip"
+sodium_dir="$root/third_party/libsodium"
+sodium_mingw_dir="$root/third_party/libsodium-mingw"
 
 packages=(
   cmake ninja-build ccache g++ pkg-config clang-format
@@ -18,6 +20,7 @@ packages=(
   curl openssl zip python3 dpkg-dev
   hyperfine time
   libminizip-dev
+  libsodium-dev minisign autoconf automake libtool
 )
 
 sudo_cmd=()
@@ -117,4 +120,21 @@ test_user=zelto-tester
 if [ "$(id -u)" -eq 0 ] && ! id "$test_user" >/dev/null 2>&1; then
   useradd --create-home --shell /usr/sbin/nologin --comment "Zelto tests, ordinary user" "$test_user"
   echo "install-deps: added the test account $test_user"
+fi
+
+# libsodium for the Windows build: Debian's source package, the one its
+# libsodium-dev (used on Linux) is built from, compiled once as a static MinGW
+# library into third_party/libsodium-mingw. Later runs find it there.
+fetch_debian_source libsodium "$sodium_dir" configure.ac
+if [ ! -f "$sodium_mingw_dir/lib/libsodium.a" ]; then
+  echo "install-deps: building libsodium for MinGW (once, a few minutes)"
+  build="$(mktemp -d)"
+  cp -a "$sodium_dir/." "$build"
+  rm -rf "$sodium_mingw_dir.part"
+  (cd "$build" && autoreconf -fi >/dev/null 2>&1 &&
+    ./configure --host=x86_64-w64-mingw32 --prefix="$sodium_mingw_dir.part" \
+      --disable-shared --enable-static --disable-dependency-tracking >/dev/null &&
+    make -j"$(nproc)" >/dev/null 2>&1 && make install >/dev/null)
+  rm -rf "$build" "$sodium_mingw_dir"
+  mv "$sodium_mingw_dir.part" "$sodium_mingw_dir"
 fi

@@ -2,8 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/command_line.hpp"
 #include "main/startup.hpp"
+#include "platform/command_line.hpp"
+#include "update/release_keys.hpp"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args;
@@ -12,5 +13,5 @@ int main(int argc, char** argv) {
     // out changes nothing.
     if (arg) args.push_back(std::move(*arg));
   }
-  return zelto::run_launcher(args);
+  return zelto::run_launcher(args, zelto::release_signing(zelto::built_in_release_key_lines()));
 }

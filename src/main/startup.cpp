@@ -28,7 +28,7 @@ void remove_leftover_launcher() {
 
 }  // namespace
 
-int run_launcher(const std::vector<std::string>& args) {
+int run_launcher(const std::vector<std::string>& args, const ReleaseSigning& signing) {
   remove_leftover_launcher();
   remove_leftover_temporaries_of_launcher();
   const bool preview = is_preview(args);
@@ -47,7 +47,7 @@ int run_launcher(const std::vector<std::string>& args) {
     release = fetch_latest_release();
   }
 
-  StartupState state{installed_version, installed_program, std::move(release), preview};
+  StartupState state{installed_version, installed_program, std::move(release), preview, signing};
   const Status<> shown =
       run_window(std::string(app_name), window_options(installed_program.has_value()),
                  [&state](GuiHost& host) { return create_app(host, std::move(state)); });

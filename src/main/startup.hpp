@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "update/release_keys.hpp"
+
 namespace zelto {
 
 // The name the window shell gets, whatever the window's title.
@@ -13,6 +15,7 @@ inline constexpr std::string_view app_name = "Zelto Update";
 // the installed program is started or the window opens. `args` excludes the
 // program name; arguments that are not valid Unicode are left out. Returns the
 // process exit code.
-int run_launcher(const std::vector<std::string>& args);
+// `signing` holds the keys built into the executable.
+int run_launcher(const std::vector<std::string>& args, const ReleaseSigning& signing);
 
 }  // namespace zelto

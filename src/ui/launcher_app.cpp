@@ -58,7 +58,8 @@ LauncherApp::LauncherApp(StartupState state, Fonts fonts, LauncherActions action
       release(std::move(state.release)),
       preview(state.preview),
       fonts_(std::move(fonts)),
-      actions_(std::move(actions)) {}
+      actions_(std::move(actions)),
+      signing_(std::move(state.signing)) {}
 
 LauncherApp::~LauncherApp() {
   if (logo && logo_host_ != nullptr) logo_host_->destroy_texture(*logo);
@@ -172,7 +173,8 @@ void LauncherApp::start_update() {
   auto [sender, receiver] = UpdateEvents::create();
   events.emplace(std::move(receiver));
 
-  UpdateJob job{std::move(job_release), std::move(program_path), std::move(sender), gate_};
+  UpdateJob job{std::move(job_release), std::move(program_path), std::move(sender), gate_,
+                signing_};
   auto started = actions_.start_worker(std::move(job));
   if (!started) {
     busy = false;

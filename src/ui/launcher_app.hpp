@@ -87,6 +87,7 @@ class LauncherApp : public ShellApp {
   KeyboardFocus keyboard_;
   mutable ReleaseNotesView notes_view_;
   LauncherActions actions_;
+  ReleaseSigning signing_;
   float scale_ = 1.0f;
   std::shared_ptr<InstallGate> gate_ = std::make_shared<InstallGate>();
   GuiHost* logo_host_ = nullptr;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "release/github_release.hpp"
+#include "update/release_keys.hpp"
 
 namespace zelto {
 
@@ -13,6 +14,8 @@ struct StartupState {
   std::optional<std::string> installed_program;
   std::optional<GitHubRelease> release;
   bool preview = false;
+  // The publisher keys the launcher was built with, handed to every update.
+  ReleaseSigning signing{};
 };
 
 }  // namespace zelto

@@ -8,6 +8,8 @@
 namespace zelto {
 namespace {
 
+constexpr const char* signature_suffix = ".minisig";
+
 bool can_be_chosen(const GitHubAsset& asset) {
   return served_over_https(asset) && asset_file_name(asset.name).has_value();
 }
@@ -37,8 +39,15 @@ std::optional<GitHubAsset> choose_package_asset(const std::vector<GitHubAsset>& 
 }
 
 std::optional<GitHubAsset> find_digest_asset(const std::vector<GitHubAsset>& assets) {
-  return first_matching(assets,
-                        [](const std::string& name) { return text::contains(name, "sha256"); });
+  return first_matching(assets, [](const std::string& name) {
+    return text::contains(name, "sha256") && !text::ends_with(name, signature_suffix);
+  });
+}
+
+std::optional<GitHubAsset> find_signature_asset(const std::vector<GitHubAsset>& assets,
+                                                const GitHubAsset& digest_list) {
+  const std::string wanted = text::ascii_lower(digest_list.name) + signature_suffix;
+  return first_matching(assets, [&](const std::string& name) { return name == wanted; });
 }
 
 }  // namespace zelto

@@ -18,6 +18,13 @@ std::optional<GitHubAsset> choose_package_asset(const std::vector<GitHubAsset>& 
 
 // The digest list published beside the package: the first asset whose name
 // contains "sha256", under the same conditions as the package.
+// A signature (".minisig") is never taken for the list, although its name
+// holds "sha256" too.
 std::optional<GitHubAsset> find_digest_asset(const std::vector<GitHubAsset>& assets);
+
+// The digest list's signature: the asset named like the list plus
+// ".minisig" (letter case aside), under the same conditions.
+std::optional<GitHubAsset> find_signature_asset(const std::vector<GitHubAsset>& assets,
+                                                const GitHubAsset& digest_list);
 
 }  // namespace zelto

@@ -66,6 +66,13 @@ std::optional<UpdateEvent> run_steps(const UpdateJob& job, GateHold& gate) {
 
   const auto package = choose_package_asset(release.assets);
   if (!package) return failed("Không tìm thấy gói cài đặt phù hợp với hệ điều hành này.");
+  if (job.signing.required) {
+    // Refused before anything is downloaded or touched.
+    const auto list = find_digest_asset(release.assets);
+    if (!list || !find_signature_asset(release.assets, *list)) {
+      return failed("Bản cập nhật chưa được ký số, không thể cài đặt.");
+    }
+  }
 
   remove_leftover_temporaries_of_install(job.program_path);
 
@@ -105,13 +112,15 @@ std::optional<UpdateEvent> run_steps(const UpdateJob& job, GateHold& gate) {
 
   job.events.send(
       ProgressEvent{"Đang kiểm tra tính toàn vẹn gói cài đặt...", download_end_fraction});
-  switch (check_integrity(release.assets, stage_dir, package_path)) {
+  switch (check_integrity(release, job.signing, stage_dir, package_path)) {
     case IntegrityOutcome::passed:
       break;
     case IntegrityOutcome::not_made:
       return failed("Không xác minh được tính toàn vẹn của gói cài đặt.");
     case IntegrityOutcome::mismatch:
       return failed("Tệp tải về bị lỗi hoặc không khớp mã kiểm tra toàn vẹn.");
+    case IntegrityOutcome::bad_signature:
+      return failed("Chữ ký số của bản cập nhật không hợp lệ.");
   }
 
   if (!gate.enter()) return std::nullopt;

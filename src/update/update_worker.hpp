@@ -6,6 +6,7 @@
 #include "common/result.hpp"
 #include "release/github_release.hpp"
 #include "update/install_gate.hpp"
+#include "update/release_keys.hpp"
 #include "update/update_event.hpp"
 
 namespace zelto {
@@ -17,6 +18,9 @@ struct UpdateJob {
   // Held while installed files are being replaced, so the process does not
   // end in the middle of a copy.
   std::shared_ptr<InstallGate> gate;
+  // The keys this build trusts; a build without keys installs unsigned
+  // releases.
+  ReleaseSigning signing{};
 };
 
 // Runs the whole update on the calling thread; sends exactly one terminal

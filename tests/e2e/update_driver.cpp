@@ -1,11 +1,12 @@
 // Runs one update without the window, for the end-to-end tests:
 //
-//   zelto-update-driver RELEASE_JSON PROGRAM_PATH [--closed-gate]
+//   zelto-update-driver RELEASE_JSON PROGRAM_PATH [--closed-gate] [--public-key KEY]...
 //
 // reads the release from a file in the release service's JSON form, starts
 // the update worker on it with a real channel and prints every event as one
 // JSON line. With --closed-gate the install gate is closed before the run, as
-// when the window is closing.
+// when the window is closing. Each --public-key is a key the run trusts, as if
+// the driver had been built with it.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -13,9 +14,12 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "update/release_keys.hpp"
 #include "update/update_worker.hpp"
 
 namespace {
@@ -55,15 +59,22 @@ nlohmann::json to_json(const zelto::UpdateEvent& event) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: zelto-update-driver RELEASE_JSON PROGRAM_PATH [--closed-gate]\n");
+    std::fprintf(stderr,
+                 "usage: zelto-update-driver RELEASE_JSON PROGRAM_PATH [--closed-gate] "
+                 "[--public-key KEY]...\n");
     return 2;
   }
   auto [sender, receiver] = zelto::UpdateEvents::create();
   auto gate = std::make_shared<zelto::InstallGate>();
-  if (argc > 3 && std::string(argv[3]) == "--closed-gate") gate->close_and_wait();
+  std::vector<std::string_view> keys;
+  for (int i = 3; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--closed-gate") gate->close_and_wait();
+    if (arg == "--public-key" && i + 1 < argc) keys.emplace_back(argv[++i]);
+  }
 
-  const auto started =
-      zelto::start_update_worker({read_release(argv[1]), argv[2], std::move(sender), gate});
+  const auto started = zelto::start_update_worker(
+      {read_release(argv[1]), argv[2], std::move(sender), gate, zelto::release_signing(keys)});
   if (!started) {
     std::fprintf(stderr, "worker not started: %s\n", started.error().c_str());
     return 1;

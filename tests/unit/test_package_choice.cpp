@@ -83,7 +83,32 @@ INSTANTIATE_TEST_SUITE_P(
                    {asset("windows.zip/"), asset("sha256/.."), asset("files:."),
                     asset("dist\\zelto-windows.zip"), asset("sums/sha256.txt")},
                    "dist\\zelto-windows.zip",
-                   "sums/sha256.txt"}));
+                   "sums/sha256.txt"},
+        ChoiceCase{"a signature is never the digest list, though its name holds sha256",
+                   {asset("zelto-win64.zip"), asset("SHA256SUMS.txt.MINISIG"),
+                    asset("sha256sums.txt.minisig"), asset("SHA256SUMS.txt")},
+                   "zelto-win64.zip",
+                   "SHA256SUMS.txt"}));
+
+TEST(SignatureAsset, IsTheListsNamePlusMinisigInAnyCaseUnderTheSameConditions) {
+  const GitHubAsset list = asset("SHA256SUMS.txt");
+  struct Case {
+    std::vector<GitHubAsset> assets;
+    std::optional<std::string> signature;
+  };
+  const Case cases[] = {
+      {{list, asset("sha256sums.TXT.Minisig")}, "sha256sums.TXT.Minisig"},
+      {{asset("SHA256SUMS.minisig"), asset("SHA256SUMS.txt.sig"), list}, std::nullopt},
+      {{asset("SHA256SUMS.txt.minisig", "http://downloads.example/SHA256SUMS.txt.minisig"),
+        asset("other/SHA256SUMS.txt.minisig"), asset("SHA256SUMS.TXT.minisig")},
+       "SHA256SUMS.TXT.minisig"},
+      {{asset("SHA256SUMS.txt.minisig.txt")}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto found = find_signature_asset(c.assets, list);
+    EXPECT_EQ(found ? std::optional(found->name) : std::nullopt, c.signature);
+  }
+}
 
 }  // namespace
 }  // namespace zelto

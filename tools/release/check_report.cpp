@@ -48,6 +48,41 @@ PackageDigestCheck compare_local_package(const LocalPackage& local) {
   return check;
 }
 
+SignatureReport check_release_signature(const GitHubRelease& release,
+                                        const std::optional<ChosenAsset>& digest_list,
+                                        const SignatureInput& input) {
+  SignatureReport report;
+  if (digest_list) {
+    if (const auto asset = find_signature_asset(release.assets, digest_list->asset)) {
+      report.asset = chosen(*asset);
+    }
+  }
+  std::optional<std::string> problem;
+  if (!input.digest_list) {
+    problem = "the digest list cannot be had: " + input.list_error;
+  } else if (!input.signature) {
+    problem = "the signature cannot be had: " + input.signature_error;
+  } else {
+    const SignatureCheck check =
+        check_signature(*input.digest_list, *input.signature, input.keys, release.tag_name);
+    report.key_id = check.key_id;
+    report.tag_bound = check.tag_bound;
+    problem = check.problem;
+  }
+  if (!report.asset) {
+    // Refused before anything is downloaded, whatever a local copy holds.
+    report.problem =
+        "no signature: no https asset is named like the digest list plus \".minisig\", and a "
+        "launcher built with keys refuses the release (\"Bản cập nhật chưa được ký số, không thể "
+        "cài đặt.\")";
+  } else if (problem) {
+    report.problem = "the signature does not hold (" + *problem +
+                     "), and a launcher built with these keys refuses the release (\"Chữ ký số "
+                     "của bản cập nhật không hợp lệ.\")";
+  }
+  return report;
+}
+
 }  // namespace
 
 int exit_code(Verdict verdict) {
@@ -141,6 +176,11 @@ CheckReport make_check_report(std::string source, const Result<GitHubRelease>& d
       report.problems.push_back("the digest of " + quoted(local.path) +
                                 " could not be compared: " + local.detail);
     }
+  }
+
+  if (options.signing) {
+    report.signature = check_release_signature(release, report.digest_list, *options.signing);
+    if (report.signature->problem) report.problems.push_back(*report.signature->problem);
   }
 
   report.verdict = report.problems.empty() ? Verdict::installs : Verdict::refused;

@@ -7,6 +7,7 @@
 #include "common/result.hpp"
 #include "release/github_release.hpp"
 #include "update/integrity_check.hpp"
+#include "update/signature_check.hpp"
 
 // What the launcher would do with a release, worked out with the launcher's
 // own functions. Pure: the edges read the files and fetch the digest list.
@@ -27,9 +28,22 @@ struct LocalPackage {
   std::string list_error;
 };
 
+// What the digest list's signature is checked with: the keys (`--public-key`,
+// or those the tool was built with), and the list and the signature as the
+// launcher would download them, or local copies.
+struct SignatureInput {
+  std::vector<SigningKey> keys;
+  // Absent when it could not be had; the error says why.
+  std::optional<std::string> digest_list;
+  std::string list_error;
+  std::optional<std::string> signature;
+  std::string signature_error;
+};
+
 struct CheckOptions {
   std::string installed_version = default_installed_version;
   std::optional<LocalPackage> package;
+  std::optional<SignatureInput> signing;
 };
 
 // An asset as the launcher would store it in its stage folder.
@@ -52,6 +66,17 @@ struct PackageDigestCheck {
   // the list or the package could not be read.
   IntegrityOutcome outcome = IntegrityOutcome::not_made;
   std::string detail;  // why it was not made
+};
+
+struct SignatureReport {
+  // The signature asset the launcher downloads; absent when there is none.
+  std::optional<ChosenAsset> asset;
+  // The signing key's id, once a signature file could be read.
+  std::optional<std::string> key_id;
+  // The verified trusted comment names this release's tag.
+  bool tag_bound = false;
+  // Why a launcher built with the keys refuses the release.
+  std::optional<std::string> problem;
 };
 
 enum class Verdict {
@@ -80,6 +105,7 @@ struct CheckReport {
   std::vector<std::string> notes;        // the notes area's lines
 
   std::optional<PackageDigestCheck> local_package;
+  std::optional<SignatureReport> signature;  // when keys were given
   // Why the launcher would not install the release, in plain words.
   std::vector<std::string> problems;
   // Things worth knowing that do not stop the installation.

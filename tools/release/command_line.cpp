@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "update/signature_check.hpp"
+
 namespace zelto::release_tool {
 
 const char* const usage_text =
@@ -11,11 +13,14 @@ const char* const usage_text =
     "      writes DIR/zelto-windows-x64.zip (the files under one folder) and\n"
     "      DIR/SHA256SUMS.txt, then reads the archive back to check it\n"
     "  zelto-release check RELEASE.json [--installed VERSION] [--json] [--package FILE]\n"
-    "                      [--digest-list FILE]\n"
+    "                      [--digest-list FILE] [--public-key KEY]... [--signature FILE]\n"
     "      tells what the launcher would do with a saved answer of the release service\n"
     "      (gh api repos/OWNER/REPO/releases/latest > RELEASE.json); --installed defaults\n"
     "      to 0.2.3; --package compares a local package's SHA-256 with the digest list,\n"
-    "      downloaded as the launcher downloads it unless --digest-list names a local copy\n"
+    "      downloaded as the launcher downloads it unless --digest-list names a local copy;\n"
+    "      --public-key (the second line of minisign.pub, repeatable; default: the keys\n"
+    "      the tool was built with) checks the digest list's signature as a launcher\n"
+    "      built with those keys does, on the published signature or --signature FILE\n"
     "exit codes of check: 0 the release installs, 1 the launcher would not install it,\n"
     "  2 the file cannot be read or decoded (or the command line is wrong)\n"
     "exit codes of pack: 0 written and checked, 1 refused or failed, 2 command line wrong\n";
@@ -114,13 +119,22 @@ Out parse_check(ArgReader& reader) {
     if (arg == "--json") {
       if (reader.has_pending_value()) return Out::fail("--json takes no value");
       check.json = true;
-    } else if (arg == "--installed" || arg == "--package" || arg == "--digest-list") {
+    } else if (arg == "--installed" || arg == "--package" || arg == "--digest-list" ||
+               arg == "--public-key" || arg == "--signature") {
       auto value = reader.value();
       if (!value) return Out::fail(arg + " needs a value");
       if (arg == "--installed") {
         check.installed_version = std::move(*value);
       } else if (arg == "--package") {
         check.package = std::move(*value);
+      } else if (arg == "--public-key") {
+        if (!read_public_key(*value)) {
+          return Out::fail("--public-key " + *value +
+                           " is not a minisign public key (the second line of minisign.pub)");
+        }
+        check.public_keys.push_back(std::move(*value));
+      } else if (arg == "--signature") {
+        check.signature = std::move(*value);
       } else {
         check.digest_list = std::move(*value);
       }

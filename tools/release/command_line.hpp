@@ -27,6 +27,11 @@ struct CheckCommand {
   // A local copy of the digest list, compared instead of downloading the
   // published one.
   std::optional<std::string> digest_list;
+  // Publisher keys (minisign public-key lines) to check the digest list's
+  // signature with; none: the keys the tool was built with, if any.
+  std::vector<std::string> public_keys;
+  // A local copy of the signature, checked instead of the published one.
+  std::optional<std::string> signature;
 };
 
 using Command = std::variant<HelpCommand, PackCommand, CheckCommand>;

@@ -22,6 +22,8 @@
 #include "sha256.hpp"
 #include "update/download.hpp"
 #include "update/package_choice.hpp"
+#include "update/release_keys.hpp"
+#include "update/signature_check.hpp"
 #include "update/size_text.hpp"
 
 namespace zelto::release_tool {
@@ -32,31 +34,45 @@ void print(std::FILE* stream, const std::string& text) {
   std::fflush(stream);
 }
 
-// The published digest list, fetched with the launcher's own download into a
-// folder of its own, which is removed again.
-void fetch_digest_list(const GitHubRelease& release, LocalPackage& local) {
-  const auto list = find_digest_asset(release.assets);
-  if (!list) {
-    local.list_error = "the release has no digest list";
-    return;
-  }
+// A published file (the digest list or its signature), fetched with the
+// launcher's own download into a folder of its own, which is removed again.
+std::optional<std::string> fetch_published(const GitHubAsset& asset, std::string& error) {
   std::random_device random;
   const std::string folder = platform::join_path(
       platform::temp_dir(), "zelto-release-" + std::to_string(random()) + std::to_string(random()));
   if (const auto made = platform::create_directories(folder); !made) {
-    local.list_error = "cannot create " + folder + ": " + made.error().text();
-    return;
+    error = "cannot create " + folder + ": " + made.error().text();
+    return std::nullopt;
   }
-  const auto stored = download_digest_list(*list, folder);
+  std::optional<std::string> bytes;
+  const auto stored = download_digest_list(asset, folder);
   if (!stored) {
-    local.list_error = "downloading " + list->browser_download_url + " failed: " +
-                       (stored.error().text.empty() ? "no file" : stored.error().text);
-  } else if (auto bytes = platform::read_file(stored.value()); bytes) {
-    local.digest_list = std::move(bytes).value();
+    error = "downloading " + asset.browser_download_url +
+            " failed: " + (stored.error().text.empty() ? "no file" : stored.error().text);
+  } else if (auto read = platform::read_file(stored.value()); read) {
+    bytes = std::move(read).value();
   } else {
-    local.list_error = bytes.error().text();
+    error = read.error().text();
   }
   (void)platform::remove_all(folder);
+  return bytes;
+}
+
+// A local copy named on the command line, or else the published file.
+std::optional<std::string> local_or_published(const std::optional<std::string>& local_path,
+                                              const std::optional<GitHubAsset>& published,
+                                              const char* what, std::string& error) {
+  if (local_path) {
+    auto bytes = platform::read_file(*local_path);
+    if (bytes) return std::move(bytes).value();
+    error = "cannot read " + *local_path + ": " + bytes.error().text();
+    return std::nullopt;
+  }
+  if (!published) {
+    error = std::string("the release has no ") + what;
+    return std::nullopt;
+  }
+  return fetch_published(*published, error);
 }
 
 LocalPackage examine_package(const CheckCommand& command, const Result<GitHubRelease>& decoded) {
@@ -67,16 +83,40 @@ LocalPackage examine_package(const CheckCommand& command, const Result<GitHubRel
   } else {
     local.read_error = bytes.error().text();
   }
-  if (command.digest_list) {
-    if (auto list = platform::read_file(*command.digest_list); list) {
-      local.digest_list = std::move(list).value();
-    } else {
-      local.list_error = "cannot read " + *command.digest_list + ": " + list.error().text();
-    }
-  } else if (local.digest) {
-    fetch_digest_list(decoded.value(), local);
+  if (command.digest_list || local.digest) {
+    local.digest_list =
+        local_or_published(command.digest_list, find_digest_asset(decoded.value().assets),
+                           "digest list", local.list_error);
   }
   return local;
+}
+
+// The keys from the command line, else those built in; none: no check.
+std::optional<SignatureInput> examine_signature(const CheckCommand& command,
+                                                const GitHubRelease& release,
+                                                const std::optional<LocalPackage>& package) {
+  SignatureInput input;
+  if (command.public_keys.empty()) {
+    const ReleaseSigning built_in = release_signing(built_in_release_key_lines());
+    if (!built_in.required) return std::nullopt;
+    input.keys = built_in.keys;
+  } else {
+    for (const std::string& line : command.public_keys) {
+      if (const auto key = read_public_key(line)) input.keys.push_back(*key);
+    }
+  }
+  const auto list_asset = find_digest_asset(release.assets);
+  if (package && package->digest_list) {
+    input.digest_list = package->digest_list;
+  } else {
+    input.digest_list =
+        local_or_published(command.digest_list, list_asset, "digest list", input.list_error);
+  }
+  std::optional<GitHubAsset> signature_asset;
+  if (list_asset) signature_asset = find_signature_asset(release.assets, *list_asset);
+  input.signature =
+      local_or_published(command.signature, signature_asset, "signature", input.signature_error);
+  return input;
 }
 
 int run_check(const CheckCommand& command) {
@@ -92,6 +132,7 @@ int run_check(const CheckCommand& command) {
     CheckOptions options;
     options.installed_version = command.installed_version;
     if (command.package && decoded) options.package = examine_package(command, decoded);
+    if (decoded) options.signing = examine_signature(command, decoded.value(), options.package);
     report = make_check_report(command.release_file, decoded, options);
   }
   print(stdout, command.json ? report_json(report) : report_text(report));

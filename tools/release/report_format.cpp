@@ -37,6 +37,7 @@ const char* outcome_name(IntegrityOutcome outcome) {
     case IntegrityOutcome::mismatch:
       return "not_listed";
     case IntegrityOutcome::not_made:
+    case IntegrityOutcome::bad_signature:
       break;
   }
   return "not_compared";
@@ -100,9 +101,18 @@ std::string report_text(const CheckReport& report) {
           out += "no\n";
           break;
         case IntegrityOutcome::not_made:
+        case IntegrityOutcome::bad_signature:
           out += "not compared (" + local.detail + ")\n";
           break;
       }
+    }
+    if (report.signature) {
+      const SignatureReport& signature = *report.signature;
+      out += "signature: " + (signature.asset ? signature.asset->asset.name : "none") + "\n";
+      if (signature.asset) out += "  from: " + signature.asset->asset.browser_download_url + "\n";
+      out += "  key id: " + signature.key_id.value_or("(unknown)") + "\n";
+      out += std::string("  tag bound: ") + (signature.tag_bound ? "yes" : "no") + "\n";
+      out += std::string("  verified: ") + (signature.problem ? "no" : "yes") + "\n";
     }
     for (const std::string& warning : report.warnings) out += "warning: " + warning + "\n";
     for (const std::string& problem : report.problems) out += "problem: " + problem + "\n";
@@ -147,6 +157,16 @@ std::string report_json(const CheckReport& report) {
           {"detail", local.detail}};
     } else {
       out["local_package"] = nullptr;
+    }
+    if (report.signature) {
+      const SignatureReport& signature = *report.signature;
+      out["signature"] = {{"asset", asset_json(signature.asset)},
+                          {"key_id", signature.key_id ? nlohmann::json(*signature.key_id)
+                                                      : nlohmann::json(nullptr)},
+                          {"tag_bound", signature.tag_bound},
+                          {"verified", !signature.problem}};
+    } else {
+      out["signature"] = nullptr;
     }
     out["warnings"] = report.warnings;
     out["problems"] = report.problems;
