@@ -6,6 +6,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 imgui_dir="$root/third_party/imgui"
 minizip_dir="$root/third_party/minizip"
+curl_dir="$root/third_party/curl"
 
 packages=(
   cmake ninja-build ccache g++ pkg-config clang-format
@@ -109,3 +110,8 @@ fetch_debian_source imgui "$imgui_dir" imgui.h
 # source package, the one its libminizip-dev (used on Linux) is built from,
 # compiled as it stands against MinGW's zlib.
 fetch_debian_source minizip "$minizip_dir" zip.c
+
+# curl for the Windows test lane: Debian's curl source package, cross-compiled
+# by scripts/build-test-curl.sh into the curl.exe the Wine tests run. It is a
+# test tool only; the product never ships it.
+fetch_debian_source curl "$curl_dir" configure.ac
