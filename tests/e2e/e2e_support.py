@@ -214,6 +214,19 @@ class ReleaseServer:
         """The https addresses asked for, in order, from the Host header and the path."""
         return [f"https://{headers.get('Host')}{path}" for path, headers in self.requests]
 
+    def stall_seconds(self, path, timeout=10):
+        """How long the client held on to a stalled answer of `path` before it
+        closed the connection, waiting up to `timeout` seconds for it to close;
+        None if it never stalled or never closed."""
+        def moment(event):
+            return next((at for at, kind, where in self.timeline
+                         if kind == event and where == path), None)
+        deadline = time.monotonic() + timeout
+        while moment("left") is None and time.monotonic() < deadline:
+            time.sleep(0.1)
+        stalled, left = moment("stalled"), moment("left")
+        return None if stalled is None or left is None else left - stalled
+
     def curl_config(self, ca=None):
         """curl's configuration: trust `ca` (the test CA by default; a path
         curl can open) and reach both host names on this server."""

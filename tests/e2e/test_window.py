@@ -36,11 +36,6 @@ FAILED_SHOTS = Path(os.environ.get("ZELTO_BUILD_DIR", ".")) / "e2e-screenshots"
 # The window's own drawing code, for the expected look of a message.
 SCREENS = Path(os.environ.get("ZELTO_BUILD_DIR", ".")) / "tools" / "screens" / "zelto-screens"
 
-# What curl with OpenSSL says when the server closes the connection half-way
-# through the body without ending TLS.
-CUT_TRANSFER = ("curl: (56) OpenSSL SSL_read: error:0A000126:SSL routines::unexpected eof "
-                "while reading, errno 0")
-
 
 def config_bytes(version):
     return ('{\n  "installed_version": "%s"\n}' % version).encode()
@@ -249,14 +244,18 @@ class WindowTest(ServerTestCase):
     def test_a_failed_download_shows_curls_message_and_changes_nothing(self):
         """A missing package, a connection cut half-way and a server that
         stops sending half-way: each ends with curl's own words in the window.
-        The stall ends by curl's stall limit (nothing for 60 seconds), measured
-        at the server from the last byte sent to the connection's close."""
+        The stall ends by curl's stall limit (under 1 byte a second for 60
+        seconds, counted once the last bytes leave curl's five-second speed
+        window), measured at the server from the last byte sent to the
+        connection's close."""
         package = make_zip({"zelto.exe": self.new_program(),
                             "data.bin": random.Random(9).randbytes(200_000)})
         half = len(package) // 2
         cases = [
             ("missing", dict(status=404), "curl: (22) The requested URL returned error: 404"),
-            ("cut", dict(cut_after=half), CUT_TRANSFER),
+            # Linux's curl (OpenSSL) counts the bytes still missing; Schannel's says 56.
+            ("cut", dict(cut_after=half),
+             f"curl: (18) transfer closed with {len(package) - half} bytes remaining to read"),
             ("stalled", dict(stall_after=half),
              "curl: (28) Operation too slow. Less than 1 bytes/sec transferred the last 60 seconds"),
         ]
@@ -280,9 +279,8 @@ class WindowTest(ServerTestCase):
                 self.assertIsNone(self.launcher.poll(), self.launcher_output())
                 self.assertEqual(self.installed(), before)
                 if name == "stalled":
-                    times = {event: at for at, event, path in self.server.timeline
-                             if path == "/files/Zelto-Windows-x64.zip"}
-                    self.assertTrue(60 <= times["left"] - times["stalled"] < 75, times)
+                    held = self.server.stall_seconds("/files/Zelto-Windows-x64.zip")
+                    self.assertTrue(held is not None and 60 <= held < 75, held)
 
                 ask_window_to_close(self.display.name, window)
                 self.wait_for_exit(timeout=30)

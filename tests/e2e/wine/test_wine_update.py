@@ -192,8 +192,9 @@ class WineUpdateTest(WineWindowSession):
     def test_a_failed_download_shows_curls_message_and_changes_nothing(self):
         """A missing package, a connection cut half-way, a redirect to plain
         HTTP and a server that stops sending half-way. The stall ends by
-        curl's stall limit (nothing for 60 seconds), measured at the server
-        from the last byte sent to the connection's close."""
+        curl's stall limit (under 1 byte a second for 60 seconds, counted
+        once the last bytes leave curl's five-second speed window), measured
+        at the server from the last byte sent to the connection's close."""
         package = full_package()
         half = len(package) // 2
         # The plain-HTTP copy is exactly what was asked for, so only the
@@ -230,9 +231,8 @@ class WineUpdateTest(WineWindowSession):
                 self.assertEqual(self.asked()[0], LATEST_URL)
                 self.assertEqual(len(self.asked()), 2, self.asked())  # no digest list
                 if name == "stalled":
-                    times = {event: at for at, event, path in self.service.timeline
-                             if path == "/files/" + PACKAGE_NAME}
-                    self.assertTrue(60 <= times["left"] - times["stalled"] < 75, times)
+                    held = self.service.stall_seconds("/files/" + PACKAGE_NAME)
+                    self.assertTrue(held is not None and 60 <= held < 75, held)
                 self.assertEqual(plain.requests, [])
                 self.close_window(window)
                 self.wait_for_exit()
