@@ -274,6 +274,8 @@ class WindowTest(ServerTestCase):
                 before = self.installed()
 
                 self.click(window, UPDATE_BUTTON)
+                # Away from the button, whose tooltip would cover the message.
+                self.xdotool("mousemove", "--window", window, 5, 5)
                 wait_for_error_text(self, self.display.name, window, expected, 120,
                                     lambda shot: self.keep_shot(f"failed-{name}", shot))
                 self.assertIsNone(self.launcher.poll(), self.launcher_output())

@@ -222,6 +222,8 @@ class WineUpdateTest(WineWindowSession):
                 before = box.installed()
 
                 self.click_update(window, UPDATE_BUTTON)
+                # Away from the button, whose tooltip would cover the message.
+                self.xdotool("mousemove", "--window", window, 5, 5)
                 wait_for_error_text(self, self.display.name, window, expected, 150,
                                     lambda shot: self.keep_shot(name, shot))
                 self.assertIsNone(self.launcher.poll(), box.output())
