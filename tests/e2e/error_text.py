@@ -87,8 +87,9 @@ def read_png(path):
         if channels == 3:
             rgb += line
         else:
-            del line[3::4]
-            rgb += line
+            opaque = bytearray(line)
+            del opaque[3::4]
+            rgb += opaque
     return Picture(width, height, bytes(rgb))
 
 
