@@ -22,7 +22,7 @@ class WineCurlTest(unittest.TestCase):
         lines = {line.split(":")[0]: line.split(":", 1)[1].split()
                  for line in run.stdout.decode().splitlines()[1:] if ":" in line}
         first = run.stdout.decode().splitlines()[0]
-        self.assertTrue(first.startswith("curl 7.88.1 (x86_64-w64-mingw32) "), first)
+        self.assertTrue(first.startswith("curl 7.88.1 (Windows) libcurl/7.88.1 Schannel "), first)
         self.assertIn("Schannel", first)
         self.assertIn("zlib/", first)
         self.assertIn("WinIDN", first)
