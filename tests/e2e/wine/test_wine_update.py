@@ -21,8 +21,9 @@ SCREENS = BUILD_DIR / "tools" / "screens" / "zelto-screens.exe"
 # curl's own words, as the window shows them behind the launcher's.
 DOWNLOAD_FAILED = "Tải xuống thất bại: "
 NOT_FOUND = "curl: (22) The requested URL returned error: 404"
-# Schannel's words for a connection closed half-way without ending TLS.
-CUT_TRANSFER = "curl: (56) schannel: server closed abruptly (missing close_notify)"
+# What curl with Schannel says when the connection is closed half-way
+# without ending TLS (Linux's curl, with OpenSSL, says 18 instead).
+CUT_TRANSFER = "curl: (56) Failure when receiving data from the peer"
 REDIRECT_REFUSED = 'curl: (1) Protocol "http" not supported or disabled in libcurl'
 STALLED = "curl: (28) Operation too slow. Less than 1 bytes/sec transferred the last 60 seconds"
 
