@@ -213,34 +213,44 @@ class WineUpdateTest(WineWindowSession):
         ]
         for name, serving, curl_message in cases:
             with self.subTest(name):
-                self.service.requests.clear()
-                self.service.timeline.clear()
-                box = self.sandbox()
-                box.install_old_program()
-                self.offer(package, **serving)
-                expected = self.drawn_error_text(DOWNLOAD_FAILED + curl_message)
-                window = self.open_window(box, "Zelto Update")
-                before = box.installed()
+                self.check_failed_download(name, package, serving, curl_message, plain)
 
-                self.click_update(window, UPDATE_BUTTON)
-                # Away from the button, whose tooltip would cover the message.
-                self.xdotool("mousemove", "--window", window, 5, 5)
-                wait_for_error_text(self, self.display.name, window, expected, 150,
-                                    lambda shot: self.keep_shot(name, shot))
-                self.assertIsNone(self.launcher.poll(), box.output())
-                self.assertEqual(changed_paths(before, box.installed()), [])
-                if name == "missing":  # curl --fail writes nothing for an error status
-                    self.assertFalse((box.stage_dir / PACKAGE_NAME).exists())
-                self.assertEqual(self.asked()[0], LATEST_URL)
-                self.assertEqual(len(self.asked()), 2, self.asked())  # no digest list
-                if name == "stalled":
-                    held = self.service.stall_seconds("/files/" + PACKAGE_NAME)
-                    self.assertTrue(held is not None and 60 <= held < 75, held)
-                self.assertEqual(plain.requests, [])
-                self.close_window(window)
-                self.wait_for_exit()
-                self.assertEqual(changed_paths(before, box.installed()), [])
-                self.assertEqual(box.starts(), [])
+    def check_failed_download(self, name, package, serving, curl_message, plain):
+        """One case. Its launcher is ended even when the case fails, so the
+        next case's window is the only one with its title."""
+        self.service.requests.clear()
+        self.service.timeline.clear()
+        box = self.sandbox()
+        box.install_old_program()
+        self.offer(package, **serving)
+        expected = self.drawn_error_text(DOWNLOAD_FAILED + curl_message)
+        window = self.open_window(box, "Zelto Update")
+        launcher = self.launcher
+        try:
+            before = box.installed()
+            self.click_update(window, UPDATE_BUTTON)
+            # Away from the button, whose tooltip would cover the message.
+            self.xdotool("mousemove", "--window", window, 5, 5)
+            wait_for_error_text(self, self.display.name, window, expected, 150,
+                                lambda shot: self.keep_shot(name, shot))
+            self.assertIsNone(launcher.poll(), box.output())
+            self.assertEqual(changed_paths(before, box.installed()), [])
+            if name == "missing":  # curl --fail writes nothing for an error status
+                self.assertFalse((box.stage_dir / PACKAGE_NAME).exists())
+            self.assertEqual(self.asked()[0], LATEST_URL)
+            self.assertEqual(len(self.asked()), 2, self.asked())  # no digest list
+            if name == "stalled":
+                held = self.service.stall_seconds("/files/" + PACKAGE_NAME)
+                self.assertTrue(held is not None and 60 <= held < 75, held)
+            self.assertEqual(plain.requests, [])
+            self.close_window(window)
+            self.wait_for_exit()
+            self.assertEqual(changed_paths(before, box.installed()), [])
+            self.assertEqual(box.starts(), [])
+        finally:
+            if launcher.poll() is None:
+                launcher.kill()
+                launcher.wait(timeout=60)
 
     def drawn_error_text(self, message):
         def command(output, text):
