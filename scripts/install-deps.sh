@@ -8,6 +8,7 @@ imgui_dir="$root/third_party/imgui"
 minizip_dir="$root/third_party/minizip"
 sodium_dir="$root/third_party/libsodium"
 sodium_mingw_dir="$root/third_party/libsodium-mingw"
+curl_dir="$root/third_party/curl"
 
 packages=(
   cmake ninja-build ccache g++ pkg-config clang-format
@@ -138,3 +139,8 @@ if [ ! -f "$sodium_mingw_dir/lib/libsodium.a" ]; then
   rm -rf "$build" "$sodium_mingw_dir"
   mv "$sodium_mingw_dir.part" "$sodium_mingw_dir"
 fi
+
+# curl for the Windows test lane: Debian's curl source package, cross-compiled
+# by scripts/build-test-curl.sh into the curl.exe the Wine tests run. It is a
+# test tool only; the product never ships it.
+fetch_debian_source curl "$curl_dir" configure.ac

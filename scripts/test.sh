@@ -9,10 +9,22 @@ bash scripts/install-deps.sh
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 jobs="$(nproc)"
 
+# The Windows tests' curl.exe takes minutes to build the first time (later
+# runs find it cached): built meanwhile, on one core, while the Linux side runs.
+mkdir -p build
+bash scripts/build-test-curl.sh --jobs 1 >build/test-curl.log 2>&1 &
+curl_build=$!
+# Should a step below fail, the build still ends before this script does.
+trap 'wait "$curl_build" 2>/dev/null || true' EXIT
+
 cmake --preset linux >/dev/null
 cmake --build --preset linux -j "$jobs"
 ctest --test-dir build/linux --output-on-failure -j "$jobs"
 
+if ! wait "$curl_build"; then
+  cat build/test-curl.log >&2
+  exit 1
+fi
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 ctest --test-dir build/windows --output-on-failure

@@ -12,6 +12,9 @@ std::vector<std::string> curl_arguments() {
   return {
       "-sS",
       "-L",
+      // A redirect to plain HTTP would let anyone on the way choose the release.
+      "--proto-redir",
+      "=https",
       "--connect-timeout",
       std::string(service::connect_timeout_seconds),
       "--max-time",

@@ -14,6 +14,16 @@ namespace {
 
 const std::string user_agent(release_service::user_agent_header);
 
+// A redirect may only lead to another https address: the digest list protects
+// the package only while neither of them can be swapped on the way.
+constexpr const char* redirect_protocols = "=https";
+
+// A download that has received nothing for a whole minute has stalled and
+// ends with curl's own message. There is no overall limit: packages are large
+// and links can be slow, but a slow link still delivers bytes.
+constexpr const char* stall_bytes_per_second = "1";
+constexpr const char* stall_seconds = "60";
+
 Result<std::string, DownloadError> run_curl(std::vector<std::string> args, const GitHubAsset& asset,
                                             const std::string& stage_dir,
                                             const DownloadWatch& watch = {}) {
@@ -42,16 +52,45 @@ Result<std::string, DownloadError> run_curl(std::vector<std::string> args, const
 
 }  // namespace
 
+std::vector<std::string> package_download_arguments() {
+  return {"-sS",
+          "-L",
+          "--proto-redir",
+          redirect_protocols,
+          "--fail",
+          "--connect-timeout",
+          "15",
+          "--speed-limit",
+          stall_bytes_per_second,
+          "--speed-time",
+          stall_seconds,
+          "-H",
+          user_agent};
+}
+
+std::vector<std::string> digest_list_download_arguments() {
+  return {"-sS",
+          "-L",
+          "--proto-redir",
+          redirect_protocols,
+          "--fail",
+          "--speed-limit",
+          stall_bytes_per_second,
+          "--speed-time",
+          stall_seconds,
+          "-H",
+          user_agent};
+}
+
 Result<std::string, DownloadError> download_asset(const GitHubAsset& asset,
                                                   const std::string& stage_dir,
                                                   const DownloadWatch& watch) {
-  return run_curl({"-sS", "-L", "--fail", "--connect-timeout", "15", "-H", user_agent}, asset,
-                  stage_dir, watch);
+  return run_curl(package_download_arguments(), asset, stage_dir, watch);
 }
 
 Result<std::string, DownloadError> download_digest_list(const GitHubAsset& asset,
                                                         const std::string& stage_dir) {
-  return run_curl({"-sS", "-L", "--fail", "-H", user_agent}, asset, stage_dir);
+  return run_curl(digest_list_download_arguments(), asset, stage_dir);
 }
 
 }  // namespace zelto

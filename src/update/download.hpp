@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/result.hpp"
 #include "release/github_release.hpp"
@@ -21,6 +22,12 @@ struct DownloadError {
 // Called on the downloading thread, about ten times a second, with the bytes
 // on disk so far.
 using DownloadWatch = std::function<void(std::uint64_t bytes)>;
+
+// curl's arguments for each download, in order, before "-o <path> <address>".
+// Both follow redirects only to https addresses and end a transfer that has
+// stalled; the package download also limits the time to connect.
+std::vector<std::string> package_download_arguments();
+std::vector<std::string> digest_list_download_arguments();
 
 // Downloads `asset` into `stage_dir` under its stored file name and returns
 // the stored file's path. An HTTP error status counts as a failure, so an

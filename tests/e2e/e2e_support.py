@@ -3,10 +3,9 @@
 ReleaseServer plays the release service and the file host over real HTTPS on
 127.0.0.1. The launcher's curl reaches it through a curl configuration file
 (CURL_HOME) that trusts a test certificate authority and maps the service's
-host names to the local port, so the launcher runs unchanged. With tls=False
-it serves plain HTTP instead, for the Windows curl stand-in under Wine, which
-maps every address to it and names the address it was given in the header
-X-Zelto-Test-Url.
+host names to the local port, so the launcher runs unchanged; the Windows
+lane under Wine does the same with its own build of curl.exe. With tls=False
+it serves plain HTTP instead: the place a redirect to plain HTTP would lead.
 
 Sandbox is a throw-away folder with the built launcher copied in and the
 environment (APPDATA, LOCALAPPDATA, TMPDIR, CURL_HOME, HOME) pointing into it.
@@ -23,6 +22,7 @@ import json
 import os
 import pwd
 import shutil
+import socket
 import ssl
 import stat
 import subprocess
@@ -112,15 +112,38 @@ def _certificates():
     return ca, cert, key
 
 
+def unrelated_ca():
+    """A certificate authority that signed nothing the test service shows."""
+    folder = BUILD_DIR / "e2e-certs"
+    ca = folder / "unrelated-ca.pem"
+    if not ca.exists():
+        folder.mkdir(parents=True, exist_ok=True)
+        tmp = Path(tempfile.mkdtemp(dir=folder))
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "3650",
+                        "-subj", "/CN=Unrelated Test CA", "-keyout", "ca.key", "-out", "ca.pem",
+                        "-addext", "basicConstraints=critical,CA:TRUE",
+                        "-addext", "keyUsage=critical,keyCertSign,cRLSign"],
+                       check=True, cwd=tmp, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.replace(tmp / "ca.pem", ca)
+        shutil.rmtree(tmp, ignore_errors=True)
+    return ca
+
+
 class Route:
     def __init__(self, body=b"", status=200, cut_after=None, location=None, delay=0.0,
-                 rate=None):
+                 rate=None, stall_after=None):
         self.body = body.encode() if isinstance(body, str) else body
         self.status = status
         self.cut_after = cut_after  # bytes sent before the connection is dropped
         self.location = location    # redirect target
         self.delay = delay          # seconds before the answer starts
         self.rate = rate            # bytes per second for the body; None for all at once
+        self.stall_after = stall_after  # bytes sent before the server stops sending, connection open
+
+
+# How long a stalled answer keeps its connection open at most, should the
+# client never give up.
+STALL_HOLD_SECONDS = 300
 
 
 class ReleaseServer:
@@ -161,6 +184,11 @@ class ReleaseServer:
                 self.end_headers()
                 if route.rate:
                     self.send_slowly(route.body, route.rate)
+                elif route.stall_after is not None:
+                    self.wfile.write(route.body[:route.stall_after])
+                    self.wfile.flush()
+                    self.close_connection = True
+                    self.hold_until_the_client_leaves()
                 elif route.cut_after is None:
                     self.wfile.write(route.body)
                 else:
@@ -168,6 +196,22 @@ class ReleaseServer:
                     self.wfile.flush()
                     self.close_connection = True
                     self.connection.shutdown(2)
+
+            def hold_until_the_client_leaves(self):
+                """Sends nothing more and keeps the connection open until the
+                client closes it: a stalled transfer, not a cut one."""
+                server.timeline.append((time.time(), "stalled", self.path))
+                self.connection.settimeout(1)
+                deadline = time.monotonic() + STALL_HOLD_SECONDS
+                while time.monotonic() < deadline:
+                    try:
+                        if not self.connection.recv(1):
+                            break
+                    except socket.timeout:
+                        continue
+                    except (OSError, ssl.SSLError):
+                        break
+                server.timeline.append((time.time(), "left", self.path))
 
             def send_slowly(self, body, rate):
                 step = max(1, rate // 20)  # twenty pieces a second
@@ -193,14 +237,45 @@ class ReleaseServer:
             body = json.dumps(body)
         self.routes[LATEST_PATH] = Route(body, status, delay=delay)
 
-    def add_file(self, name, data, status=200, cut_after=None, rate=None):
-        """Serves `data` on the file host, at `rate` bytes a second if given; returns its https address."""
+    def add_file(self, name, data, status=200, cut_after=None, rate=None, stall_after=None):
+        """Serves `data` on the file host, at `rate` bytes a second if given, or
+        only its first `stall_after` bytes before it stops sending; returns its
+        https address."""
         path = "/files/" + name
-        self.routes[path] = Route(data, status, cut_after, rate=rate)
+        self.routes[path] = Route(data, status, cut_after, rate=rate, stall_after=stall_after)
         return f"https://{FILES_HOST}{path}"
 
-    def curl_config(self):
-        return (f'cacert = "{self.ca}"\n'
+    def add_redirect(self, name, location):
+        """A file-host address that redirects (302) to `location`; returns the address."""
+        path = "/files/" + name
+        self.routes[path] = Route(status=302, location=location)
+        return f"https://{FILES_HOST}{path}"
+
+    def plain_url(self, name):
+        """The plain-HTTP address of a file on a tls=False server."""
+        return f"http://127.0.0.1:{self.port}/files/{name}"
+
+    def asked(self):
+        """The https addresses asked for, in order, from the Host header and the path."""
+        return [f"https://{headers.get('Host')}{path}" for path, headers in self.requests]
+
+    def stall_seconds(self, path, timeout=10):
+        """How long the client held on to a stalled answer of `path` before it
+        closed the connection, waiting up to `timeout` seconds for it to close;
+        None if it never stalled or never closed."""
+        def moment(event):
+            return next((at for at, kind, where in self.timeline
+                         if kind == event and where == path), None)
+        deadline = time.monotonic() + timeout
+        while moment("left") is None and time.monotonic() < deadline:
+            time.sleep(0.1)
+        stalled, left = moment("stalled"), moment("left")
+        return None if stalled is None or left is None else left - stalled
+
+    def curl_config(self, ca=None):
+        """curl's configuration: trust `ca` (the test CA by default; a path
+        curl can open) and reach both host names on this server."""
+        return (f'cacert = "{ca or self.ca}"\n'
                 f'connect-to = "{API_HOST}:443:127.0.0.1:{self.port}"\n'
                 f'connect-to = "{FILES_HOST}:443:127.0.0.1:{self.port}"\n')
 

@@ -7,9 +7,10 @@ with exit code 1 and an "Error: " line, which tells the window path apart from
 the path that starts the program and ends at once.
 """
 
+import json
 import unittest
 
-from e2e_support import LATEST_PATH, Sandbox, ServerTestCase, release_json
+from e2e_support import LATEST_PATH, ReleaseServer, Route, Sandbox, ServerTestCase, release_json
 
 # Prints the stand-in's version after `seconds`, noting in `log` when it began and ended.
 TIMED_ANSWER = ("date +%s.%N >> '{log}'; sleep {seconds}; date +%s.%N >> '{log}'; "
@@ -88,6 +89,16 @@ class StartupTest(ServerTestCase):
         self.server.set_latest('{"tag_name": "v9.0.0", "body": null}')
         self.box.install_program("0.2.3")
         self.assert_started_without_window(self.box.run_launcher())
+
+    def test_a_newer_release_behind_a_redirect_to_plain_http_is_not_taken(self):
+        # Followed, the redirect would hand the choice of release to anyone on the way.
+        plain = ReleaseServer(tls=False)
+        self.addCleanup(plain.close)
+        plain.add_file("latest", json.dumps(release_json("v0.2.4")))
+        self.server.routes[LATEST_PATH] = Route(status=302, location=plain.plain_url("latest"))
+        self.box.install_program("0.2.3")
+        self.assert_started_without_window(self.box.run_launcher())
+        self.assertEqual(plain.requests, [])
 
     # A newer release, or nothing to start: the window path.
 

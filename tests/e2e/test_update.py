@@ -20,7 +20,8 @@ import time
 import unittest
 from pathlib import Path
 
-from e2e_support import BUILD_DIR, Sandbox, ServerTestCase, make_zip, release_json, sha256_hex
+from e2e_support import (BUILD_DIR, ReleaseServer, Sandbox, ServerTestCase, make_zip, release_json,
+                         sha256_hex)
 
 DRIVER = BUILD_DIR / "zelto-update-driver"
 
@@ -38,6 +39,9 @@ DOWNLOAD_FAILED = "Tải xuống thất bại: "
 MISMATCH = "Tệp tải về bị lỗi hoặc không khớp mã kiểm tra toàn vẹn."
 NOT_VERIFIED = "Không xác minh được tính toàn vẹn của gói cài đặt."
 NO_PROGRAM = "Gói cập nhật không chứa tệp chương trình Zelto hợp lệ."
+# curl's own words for a redirect that --proto-redir forbids.
+REDIRECT_REFUSED = (DOWNLOAD_FAILED
+                    + 'curl: (1) Protocol "http" not supported or disabled in libcurl')
 
 
 FULL_PACKAGE = make_zip({
@@ -453,6 +457,28 @@ class UpdateRun(ServerTestCase):
             self.digest_list((sha256_hex(FULL_PACKAGE), "zelto-windows.zip")),
         ], 1, "Lỗi kết nối: ", PATH=empty)
         self.assertTrue(events[-1]["message"].endswith(" (os error 2)"), events[-1])
+
+    def test_a_redirect_to_plain_http_is_refused_for_both_downloads(self):
+        # The plain-HTTP copy is exactly what was asked for, so only the
+        # refusal to leave https keeps it from being installed.
+        plain = ReleaseServer(tls=False)
+        self.addCleanup(plain.close)
+        plain.add_file("zelto-windows.zip", FULL_PACKAGE)
+        plain.add_file("sha256sums.txt", f"{sha256_hex(FULL_PACKAGE)}  zelto-windows.zip\n".encode())
+        package_redirect = self.server.add_redirect("package-moved",
+                                                    plain.plain_url("zelto-windows.zip"))
+        list_redirect = self.server.add_redirect("list-moved", plain.plain_url("sha256sums.txt"))
+        cases = {
+            "package": ([("zelto-windows.zip", len(FULL_PACKAGE), package_redirect),
+                         self.digest_list((sha256_hex(FULL_PACKAGE), "zelto-windows.zip"))],
+                        1, REDIRECT_REFUSED),
+            "digest list": ([self.serve("zelto-windows.zip", FULL_PACKAGE),
+                             ("sha256sums.txt", 100, list_redirect)], 2, NOT_VERIFIED),
+        }
+        for name, (assets, progress_count, message) in cases.items():
+            with self.subTest(name):
+                self.check_failure(assets, progress_count, message)
+                self.assertEqual(plain.requests, [])
 
     def test_a_connection_cut_in_the_middle_of_the_package(self):
         events = self.check_failure([

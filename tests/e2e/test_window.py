@@ -14,6 +14,7 @@ from pathlib import Path
 
 from e2e_support import (PROGRAM_SCRIPT, Sandbox, ServerTestCase, long_release_body, make_zip,
                          release_json, sha256_hex, single_paragraph)
+from error_text import drawn_error_text, wait_for_error_text
 from notes_pixels import scroll_through_notes
 from x_display import (LAUNCH_BUTTON, ONLY_BUTTON, ROW_WIDTH, UPDATE_BUTTON, WINDOW_HEIGHT, WINDOW_WIDTH,
                        Display, ask_window_to_close, capture_window, click, press_keys, wait_until,
@@ -32,6 +33,9 @@ HAVE_TOOLS = shutil.which("Xvfb") and shutil.which("xdotool")
 
 # Where the screenshots of a failed check are kept for looking at.
 FAILED_SHOTS = Path(os.environ.get("ZELTO_BUILD_DIR", ".")) / "e2e-screenshots"
+
+# The window's own drawing code, for the expected look of a message.
+SCREENS = Path(os.environ.get("ZELTO_BUILD_DIR", ".")) / "tools" / "screens" / "zelto-screens"
 
 
 def config_bytes(version):
@@ -77,10 +81,11 @@ class WindowTest(ServerTestCase):
         return PROGRAM_SCRIPT.format(answer="printf '%s\\n' '0.2.4'; exit 0",
                                      log=self.box.start_log).encode()
 
-    def offer(self, package, digest=None, rate=None, body="- Faster start"):
-        """Offers v0.2.4 with a .zip package (sent at `rate` bytes a second if given) and a
-        digest list (the package's own digest by default)."""
-        package_url = self.server.add_file("Zelto-Windows-x64.zip", package, rate=rate)
+    def offer(self, package, digest=None, body="- Faster start", **serving):
+        """Offers v0.2.4 with a .zip package (served as `serving` says: a rate, an
+        error status, a cut or a stall) and a digest list (the package's own
+        digest by default)."""
+        package_url = self.server.add_file("Zelto-Windows-x64.zip", package, **serving)
         sums = f"{digest or sha256_hex(package)}  Zelto-Windows-x64.zip\n".encode()
         sums_url = self.server.add_file("SHA256SUMS", sums)
         self.server.set_latest(release_json("v0.2.4", body=body, assets=[
@@ -312,6 +317,63 @@ class WindowTest(ServerTestCase):
         self.wait_for_exit(timeout=30)
         self.assertEqual(self.installed(), before)
         self.assertEqual(self.box.starts(), [])
+
+    def test_a_failed_download_shows_curls_message_and_changes_nothing(self):
+        """A missing package, a connection cut half-way and a server that
+        stops sending half-way: each ends with curl's own words in the window.
+        The stall ends by curl's stall limit (under 1 byte a second for 60
+        seconds, counted once the last bytes leave curl's five-second speed
+        window), measured at the server from the last byte sent to the
+        connection's close."""
+        package = make_zip({"zelto.exe": self.new_program(),
+                            "data.bin": random.Random(9).randbytes(200_000)})
+        half = len(package) // 2
+        cases = [
+            ("missing", dict(status=404), "curl: (22) The requested URL returned error: 404"),
+            # Linux's curl (OpenSSL) counts the bytes still missing; Schannel's says 56.
+            ("cut", dict(cut_after=half),
+             f"curl: (18) transfer closed with {len(package) - half} bytes remaining to read"),
+            ("stalled", dict(stall_after=half),
+             "curl: (28) Operation too slow. Less than 1 bytes/sec transferred the last 60 seconds"),
+        ]
+        for name, serving, curl_message in cases:
+            with self.subTest(name):
+                self.server.requests.clear()
+                self.server.timeline.clear()
+                self.box = Sandbox(self.server)
+                self.addCleanup(self.box.cleanup)
+                self.companion = self.box.app_dir / "zelto-cli.exe"
+                self.install_old_program()
+                self.offer(package, **serving)
+                expected = self.drawn_error_text("Tải xuống thất bại: " + curl_message)
+                self.start_launcher()
+                window = self.wait_for_window("Zelto Update")
+                before = self.installed()
+
+                self.click(window, UPDATE_BUTTON)
+                # Away from the button, whose tooltip would cover the message.
+                self.xdotool("mousemove", "--window", window, 5, 5)
+                wait_for_error_text(self, self.display.name, window, expected, 120,
+                                    lambda shot: self.keep_shot(f"failed-{name}", shot))
+                self.assertIsNone(self.launcher.poll(), self.launcher_output())
+                self.assertEqual(self.installed(), before)
+                if name == "stalled":
+                    held = self.server.stall_seconds("/files/Zelto-Windows-x64.zip")
+                    self.assertTrue(held is not None and 60 <= held < 75, held)
+
+                ask_window_to_close(self.display.name, window)
+                self.wait_for_exit(timeout=30)
+                self.assertEqual(self.installed(), before)
+                self.assertEqual(self.box.starts(), [])
+
+    def drawn_error_text(self, message):
+        def command(output, text):
+            return [str(SCREENS), "failed", str(output), text]
+        return drawn_error_text(command, message, self.box.env(DISPLAY=self.display.name), 60)
+
+    def keep_shot(self, name, shot):
+        FAILED_SHOTS.mkdir(parents=True, exist_ok=True)
+        shot.save_png(FAILED_SHOTS / f"linux-{name}.png")
 
     # The longest body a release may have, and a paragraph that wraps into
     # hundreds of lines: both once crashed the window or left it empty.

@@ -12,6 +12,8 @@ TEST(CurlArguments, AskForTheLatestReleaseWithTimeLimitsHeadersAndTheStatusBehin
   const std::vector<std::string> expected = {
       "-sS",
       "-L",
+      "--proto-redir",
+      "=https",
       "--connect-timeout",
       "2",
       "--max-time",
@@ -25,8 +27,8 @@ TEST(CurlArguments, AskForTheLatestReleaseWithTimeLimitsHeadersAndTheStatusBehin
       "https://api.github.com/repos/pellam27/Zelto-Releases/releases/latest",
   };
   EXPECT_EQ(curl_arguments(), expected);
-  EXPECT_EQ(curl_arguments()[11].size(), 13u);
-  EXPECT_EQ(curl_arguments()[11][0], '\n');
+  EXPECT_EQ(curl_arguments()[13].size(), 13u);
+  EXPECT_EQ(curl_arguments()[13][0], '\n');
 }
 
 TEST(SplitStatusAndBody, SplitsAtTheLastLineFeedAndTrimsTheStatus) {

@@ -1,4 +1,4 @@
-// zelto-screens STATE OUTPUT.png
+// zelto-screens STATE OUTPUT.png [ERROR TEXT]
 //
 // Opens the launcher's real window in one state, lets it draw a few frames
 // (the first frame uploads the logo, the next ones settle the layout), saves
@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "main/window_setup.hpp"
+#include "platform/command_line.hpp"
 #include "png_file.hpp"
 #include "screen_states.hpp"
 #include "shell/window_shell.hpp"
@@ -57,7 +58,9 @@ class ScreenshotApp final : public ShellApp {
 };
 
 int usage() {
-  std::fprintf(stderr, "usage: zelto-screens STATE OUTPUT.png\nstates:");
+  std::fprintf(stderr,
+               "usage: zelto-screens STATE OUTPUT.png [ERROR TEXT, for a state with one]\n"
+               "states:");
   for (const auto& name : screens::state_names()) std::fprintf(stderr, " %s", name.c_str());
   std::fprintf(stderr, "\n");
   return 2;
@@ -66,10 +69,20 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) return usage();
-  auto state = screens::screen_state(argv[1]);
+  // UTF-8 on both systems: an error text may hold Vietnamese letters.
+  const auto args = platform::command_line_arguments(argc, argv);
+  if (args.size() < 2 || args.size() > 3) return usage();
+  for (const auto& arg : args)
+    if (!arg) return usage();
+  auto state = screens::screen_state(*args[0]);
   if (!state) return usage();
-  const std::string output = argv[2];
+  const std::string output = *args[1];
+  // The failure text in place of the state's own, to compare a real
+  // window's message with.
+  if (args.size() == 3) {
+    if (!state->error) return usage();
+    state->error = *args[2];
+  }
 
   bool saved = false;
   const auto options = window_options(state->startup.installed_program.has_value());

@@ -1,5 +1,5 @@
-"""Start-up of the real Windows launcher under Wine, without a network and
-without a display.
+"""Start-up of the real Windows launcher under Wine, without a display, and
+without a network unless a case serves a release over HTTPS.
 
 The launcher is started from outside its folder. A run that ends at once with
 exit code 0 took the path that starts the installed program; a run that
@@ -9,7 +9,8 @@ reaches the window fails there for want of a display, with exit code 1 and an
 
 import unittest
 
-from wine_support import Profile, WineTestCase, config_bytes, windows_path
+from wine_support import Profile, WineTestCase, config_bytes, curl_home, windows_path
+from e2e_support import ReleaseServer, release_json, unrelated_ca  # noqa: E402
 
 
 class WineStartupTest(WineTestCase):
@@ -57,6 +58,24 @@ class WineStartupTest(WineTestCase):
         self.box.install_program("v1.4.0 (build 7)\r\n")
         self.assert_started_without_window(self.box.run_launcher())
         self.assertEqual(Profile.config_file().read_bytes(), config_bytes("1.4.0"))
+
+    def test_a_newer_release_opens_the_window_only_from_a_service_with_a_trusted_certificate(self):
+        # curl must check the certificate against the CA it is given: Wine's
+        # Schannel on its own would accept any.
+        service = ReleaseServer()
+        self.addCleanup(service.close)
+        service.set_latest(release_json("v0.2.4"))
+        self.box.install_program()
+        cases = [("trusted", service.ca, self.assert_window_path),
+                 ("unrelated CA", unrelated_ca(), self.assert_started_without_window)]
+        for name, ca, outcome in cases:
+            with self.subTest(name):
+                self.box.starts_log().unlink(missing_ok=True)
+                service.requests.clear()
+                config = curl_home(self.box.root / name, service, ca)
+                outcome(self.box.run_launcher(CURL_HOME=config))
+                # The query reached the service only over a trusted connection.
+                self.assertEqual(len(service.requests), 1 if name == "trusted" else 0)
 
     def test_nothing_installed_stores_the_launchers_version_and_opens_the_window(self):
         Profile.config_file().parent.mkdir(parents=True)

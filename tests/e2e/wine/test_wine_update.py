@@ -1,18 +1,32 @@
 """Whole updates by the real Windows launcher under Wine, started from its
 window with a click or from the keyboard, as a user starts them: the release query and both
-downloads through the curl stand-in, the digest through the certutil
+downloads over HTTPS through a real curl.exe, the digest through the certutil
 stand-in, unpacking through the powershell stand-in, and Wine's own taskkill.
-Installed files are compared byte for byte.
+Installed files are compared byte for byte, and the failure a download ends
+with is read back from the window's pixels.
 """
 
 import unittest
 
-from wine_support import LAUNCHER, Profile, config_bytes, windows_path_of
+from wine_support import (BUILD_DIR, LAUNCHER, WINE_TIMEOUT, Profile, config_bytes, hand_over,
+                          wine_command, windows_path_of)
 from wine_window_session import (DIGEST_LIST_NAME, FILES_URL, NEW_COMPANION, OLD_COMPANION,
                                  PACKAGE_NAME, WineWindowSession, changed_paths, new_launcher,
                                  new_program, old_program)
-from e2e_support import make_zip, sha256_hex  # noqa: E402 (found through wine_support)
+from e2e_support import ReleaseServer, make_zip, sha256_hex  # noqa: E402 (found through wine_support)
+from error_text import drawn_error_text, wait_for_error_text  # noqa: E402
 from x_display import ONLY_BUTTON, UPDATE_BUTTON, wait_until  # noqa: E402
+
+SCREENS = BUILD_DIR / "tools" / "screens" / "zelto-screens.exe"
+
+# curl's own words, as the window shows them behind the launcher's.
+DOWNLOAD_FAILED = "Tải xuống thất bại: "
+NOT_FOUND = "curl: (22) The requested URL returned error: 404"
+# What curl with Schannel says when the connection is closed half-way
+# without ending TLS (Linux's curl, with OpenSSL, says 18 instead).
+CUT_TRANSFER = "curl: (56) Failure when receiving data from the peer"
+REDIRECT_REFUSED = 'curl: (1) Protocol "http" not supported or disabled in libcurl'
+STALLED = "curl: (28) Operation too slow. Less than 1 bytes/sec transferred the last 60 seconds"
 
 LATEST_URL = "https://api.github.com/repos/pellam27/Zelto-Releases/releases/latest"
 
@@ -251,18 +265,78 @@ class WineUpdateTest(WineWindowSession):
                 self.assertEqual((box.stage_dir / PACKAGE_NAME).read_bytes(), full_package())
                 self.assertFalse((box.stage_dir / "extracted").exists())
 
-    def test_a_missing_package_fails_and_changes_nothing(self):
+    def test_a_failed_download_shows_curls_message_and_changes_nothing(self):
+        """A missing package, a connection cut half-way, a redirect to plain
+        HTTP and a server that stops sending half-way. The stall ends by
+        curl's stall limit (under 1 byte a second for 60 seconds, counted
+        once the last bytes leave curl's five-second speed window), measured
+        at the server from the last byte sent to the connection's close."""
+        package = full_package()
+        half = len(package) // 2
+        # The plain-HTTP copy is exactly what was asked for, so only the
+        # refusal to leave https keeps it from being installed.
+        plain = ReleaseServer(tls=False)
+        self.addCleanup(plain.close)
+        plain.add_file(PACKAGE_NAME, package)
+        cases = [
+            ("missing", dict(status=404), NOT_FOUND),
+            ("cut", dict(cut_after=half), CUT_TRANSFER),
+            ("redirected to http",
+             dict(package_url=self.service.add_redirect("moved", plain.plain_url(PACKAGE_NAME))),
+             REDIRECT_REFUSED),
+            ("stalled", dict(stall_after=half), STALLED),
+        ]
+        for name, serving, curl_message in cases:
+            with self.subTest(name):
+                self.check_failed_download(name, package, serving, curl_message, plain)
+
+    def check_failed_download(self, name, package, serving, curl_message, plain):
+        """One case. Its launcher is ended even when the case fails, so the
+        next case's window is the only one with its title."""
+        self.service.requests.clear()
+        self.service.timeline.clear()
         box = self.sandbox()
         box.install_old_program()
-        self.offer(full_package(), package_status=404)
+        self.offer(package, **serving)
+        expected = self.drawn_error_text(DOWNLOAD_FAILED + curl_message)
         window = self.open_window(box, "Zelto Update")
-        before = box.installed()
+        launcher = self.launcher
+        try:
+            before = box.installed()
+            self.click_update(window, UPDATE_BUTTON)
+            # Away from the button, whose tooltip would cover the message.
+            self.xdotool("mousemove", "--window", window, 5, 5)
+            wait_for_error_text(self, self.display.name, window, expected, 150,
+                                lambda shot: self.keep_shot(name, shot))
+            self.assertIsNone(launcher.poll(), box.output())
+            self.assertEqual(changed_paths(before, box.installed()), [])
+            if name == "missing":  # curl --fail writes nothing for an error status
+                self.assertFalse((box.stage_dir / PACKAGE_NAME).exists())
+            self.assertEqual(self.asked()[0], LATEST_URL)
+            self.assertEqual(len(self.asked()), 2, self.asked())  # no digest list
+            if name == "stalled":
+                held = self.service.stall_seconds("/files/" + PACKAGE_NAME)
+                self.assertTrue(held is not None and 60 <= held < 75, held)
+            self.assertEqual(plain.requests, [])
+            self.close_window(window)
+            self.wait_for_exit()
+            self.assertEqual(changed_paths(before, box.installed()), [])
+            self.assertEqual(box.starts(), [])
+        finally:
+            if launcher.poll() is None:
+                launcher.kill()
+                launcher.wait(timeout=60)
 
-        self.click_update(window, UPDATE_BUTTON)
-        self.assert_failed_and_unchanged(box, window, before, FILES_URL + PACKAGE_NAME)
-        self.assertEqual(self.asked(), [LATEST_URL, FILES_URL + PACKAGE_NAME])
-        # curl --fail writes nothing for an error status.
-        self.assertFalse((box.stage_dir / PACKAGE_NAME).exists())
+    def drawn_error_text(self, message):
+        def command(output, text):
+            hand_over(output.parent)  # Wine runs as the ordinary user
+            return wine_command("wine", SCREENS, "failed", windows_path_of(output), text)
+        return drawn_error_text(command, message, self.env(), WINE_TIMEOUT)
+
+    def keep_shot(self, name, shot):
+        folder = BUILD_DIR / "e2e-screenshots"
+        folder.mkdir(parents=True, exist_ok=True)
+        shot.save_png(folder / f"wine-failed-{name.replace(' ', '-')}.png")
 
 
 if __name__ == "__main__":

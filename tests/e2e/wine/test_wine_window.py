@@ -7,7 +7,7 @@ import shutil
 import subprocess
 import unittest
 
-from wine_support import (BUILD_DIR, SERVICE_VARIABLE, SIZE_MOVE_PROBE, WINE_TIMEOUT, WineTestCase,
+from wine_support import (BUILD_DIR, SIZE_MOVE_PROBE, WINE_TIMEOUT, WineTestCase, curl_home,
                           wait_for_wine_to_end, windows_path_of, wine_env)
 # wine_support puts the shared end-to-end helpers, one folder up, on the path.
 from e2e_support import ReleaseServer, long_release_body, release_json, single_paragraph  # noqa: E402
@@ -74,11 +74,11 @@ class WineWindowTest(WineTestCase):
 
     def scroll_through_notes(self, name, body):
         self.box.install_program("0.2.3")
-        service = ReleaseServer(tls=False)
+        service = ReleaseServer()
         self.addCleanup(service.close)
         service.set_latest(release_json("v0.2.4", body=body))
         launcher = self.box.start_launcher(
-            DISPLAY=self.display.name, **{SERVICE_VARIABLE: f"127.0.0.1:{service.port}"})
+            DISPLAY=self.display.name, CURL_HOME=curl_home(self.box.root / "curl", service))
 
         def stop():
             if launcher.poll() is None:

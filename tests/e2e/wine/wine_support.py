@@ -7,17 +7,26 @@ environment says, so the configuration file lands in that profile; each test
 empties the profile's "Zelto" folders before and after it runs.
 
 Tools. Wine ships a taskkill of its own, which the tests use, but no curl.exe
-and only placeholders for certutil and powershell. The Windows builds of the
-test stand-ins (tools/standins/win32, in the build folder's "standins") are
-put where Windows keeps the real tools, so the launcher finds them by its
-ordinary search: curl.exe and certutil.exe in C:\windows\system32, and
-powershell.exe in C:\windows\system32\WindowsPowerShell\v1.0, which only
-PATH names. They are copied into the prefix each time a test process first
-uses it, and WINEDLLOVERRIDES makes Wine run them instead of its own
-placeholders ("n,b": Wine's own where a stand-in is not built). The curl
-stand-in talks plain HTTP to the loopback service named by
-ZELTO_TEST_HTTP_SERVICE; where a test sets no service, it refuses to run, so
-the release query fails as it does without a network.
+and only placeholders for certutil and powershell. curl.exe is the real one,
+built from Debian's curl sources the way Windows' own is (Schannel TLS; see
+scripts/build-test-curl.sh) into the build folder's "test-curl"; the Windows
+builds of the certutil and powershell stand-ins (tools/standins/win32, in the
+build folder's "standins") stand in for the others. Each is put where Windows
+keeps the real tool, so the launcher finds it by its ordinary search:
+curl.exe and certutil.exe in C:\windows\system32, and powershell.exe in
+C:\windows\system32\WindowsPowerShell\v1.0, which only PATH names. They are
+copied into the prefix each time a test process first uses it, and
+WINEDLLOVERRIDES makes Wine run the stand-ins instead of its own placeholders
+("n,b": Wine's own where a stand-in is not built).
+
+curl reads its configuration file "_curlrc" from the folder named by
+CURL_HOME. By default that file maps the release service's and the file
+host's names to a closed loopback port, so the release query fails as it does
+without a network (and never leaves the machine); `curl_home` writes one that
+reaches a local HTTPS ReleaseServer and trusts a certificate authority, which
+Wine's Schannel needs to be told: without a "cacert" line it accepts any
+certificate. Paths in the file take forward slashes, as a backslash inside
+its quotes starts an escape.
 
 Users. After `run_wine_as_ordinary_user()` (the update tests call it), every
 Wine command runs as the ordinary user of e2e_support: when the tests run as
@@ -53,8 +62,8 @@ PREFIX = BUILD_DIR / "e2e-wineprefix"
 
 # The shared end-to-end helpers (the Xvfb display, the close request) sit one folder up.
 sys.path.insert(0, str(HERE.parent))
-from e2e_support import (TEST_USER, as_ordinary_user, give_to_ordinary_user,  # noqa: E402
-                         ordinary_user, with_changes)
+from e2e_support import (API_HOST, FILES_HOST, TEST_USER, as_ordinary_user,  # noqa: E402
+                         give_to_ordinary_user, ordinary_user, with_changes)
 
 HAVE_WINE = all(shutil.which(tool) for tool in ("wine", "wineserver", "winepath", "wineboot"))
 
@@ -68,10 +77,27 @@ def config_bytes(version):
 
 
 STANDINS_DIR = BUILD_DIR / "standins"
-# Where Windows keeps each tool, relative to C:\windows\system32.
-STANDIN_PLACES = {"curl.exe": ".", "certutil.exe": ".",
-                  "powershell.exe": "WindowsPowerShell/v1.0"}
-SERVICE_VARIABLE = "ZELTO_TEST_HTTP_SERVICE"
+TEST_CURL = BUILD_DIR / "test-curl" / "curl.exe"
+# Each tool and where Windows keeps it, relative to C:\windows\system32.
+TOOL_PLACES = {TEST_CURL: ".", STANDINS_DIR / "certutil.exe": ".",
+               STANDINS_DIR / "powershell.exe": "WindowsPowerShell/v1.0"}
+OFFLINE_CURL_HOME = BUILD_DIR / "e2e-curl-offline"
+
+
+def curl_home(folder, server=None, ca=None):
+    """Writes curl's configuration into `folder` and returns the folder's
+    Windows path, for CURL_HOME: reach `server` (none: a closed port) and
+    trust `ca` (the server's test CA by default)."""
+    folder = Path(folder)
+    folder.mkdir(parents=True, exist_ok=True)
+    if server is None:
+        config = (f'connect-to = "{API_HOST}:443:127.0.0.1:9"\n'
+                  f'connect-to = "{FILES_HOST}:443:127.0.0.1:9"\n')
+    else:
+        # Z: is the Unix root; forward slashes, as the file's quotes want them.
+        config = server.curl_config(ca=f"Z:{ca or server.ca}")
+    (folder / "_curlrc").write_text(config)
+    return windows_path_of(folder)
 
 
 _as_ordinary_user = False
@@ -101,12 +127,13 @@ def hand_over(path):
 
 
 def wine_env(**changes):
-    """The environment of every Wine command: the test prefix and no display.
-    A UTF-8 locale makes Wine read the Unix file names as UTF-8 on every
-    machine, so a folder named in Vietnamese keeps its letters."""
+    """The environment of every Wine command: the test prefix, no display and
+    no network for curl. A UTF-8 locale makes Wine read the Unix file names as
+    UTF-8 on every machine, so a folder named in Vietnamese keeps its letters."""
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     env.update(WINEPREFIX=str(PREFIX), WINEDEBUG="-all", LC_ALL="C.UTF-8",
-               WINEDLLOVERRIDES="mscoree,mshtml=;certutil.exe,powershell.exe=n,b")
+               WINEDLLOVERRIDES="mscoree,mshtml=;certutil.exe,powershell.exe=n,b",
+               CURL_HOME=curl_home(OFFLINE_CURL_HOME))
     if _as_ordinary_user:
         env["HOME"] = os.path.expanduser(f"~{TEST_USER}")
     return with_changes(env, changes)
@@ -223,11 +250,10 @@ def prepare_prefix():
             wine_tool("wineboot", "-i", timeout=600)
             wait_for_wine_to_end()
         system32 = PREFIX / "drive_c" / "windows" / "system32"
-        for name, place in STANDIN_PLACES.items():
-            built = STANDINS_DIR / name
+        for built, place in TOOL_PLACES.items():
             if built.exists():
                 (system32 / place).mkdir(parents=True, exist_ok=True)
-                shutil.copyfile(built, system32 / place / name)
+                shutil.copyfile(built, system32 / place / built.name)
         hand_over(PREFIX)
     _prefix_ready = True
 
@@ -279,10 +305,10 @@ class WineSandbox:
                                     env=wine_env(**env_changes), stdin=subprocess.DEVNULL,
                                     stdout=log, stderr=subprocess.STDOUT)
 
-    def run_launcher(self, *args):
+    def run_launcher(self, *args, **env_changes):
         """Runs the launcher to its end, then waits until what it started has ended too."""
         run = subprocess.run(wine_command("wine", self.launcher, *args), cwd=self.root,
-                             env=wine_env(),
+                             env=wine_env(**env_changes),
                              capture_output=True, timeout=WINE_TIMEOUT, stdin=subprocess.DEVNULL)
         wait_for_wine_to_end()
         return run

@@ -2,9 +2,9 @@
 service, driven by clicks: the harness of the update tests.
 
 One session per test class: a Wine server kept running between the cases
-(with its desktop on the class's own Xvfb display, so Wine starts once), and a
-plain-HTTP release service on 127.0.0.1 that the curl stand-in reaches
-(wine_support explains where the stand-ins live). Each case gets an
+(with its desktop on the class's own Xvfb display, so Wine starts once), and an
+HTTPS release service on 127.0.0.1 that curl.exe reaches through its
+configuration file (wine_support explains where the tools live). Each case gets an
 UpdateSandbox: its own install folder and its own TEMP, both named by the
 case, so a case can put a blank, an apostrophe or Vietnamese letters into
 either. A typical case:
@@ -16,19 +16,18 @@ either. A typical case:
     self.click_update(window, UPDATE_BUTTON)
     self.wait_for_exit()
 
-The service's requests carry the address the launcher asked for in the header
-X-Zelto-Test-Url. Wine runs as an ordinary user, as Zelto's users run it
-(wine_support).
+Wine runs as an ordinary user, as Zelto's users run it (wine_support).
 """
 
 import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 from pathlib import Path
 
-from wine_support import (HAVE_WINE, LAUNCHER, SERVICE_VARIABLE, STAND_IN, STANDINS_DIR,
-                          WINE_TIMEOUT, Profile, WineSandbox, hand_over, keep_wine_running,
+from wine_support import (HAVE_WINE, LAUNCHER, STAND_IN, STANDINS_DIR, TEST_CURL, WINE_TIMEOUT,
+                          Profile, WineSandbox, curl_home, hand_over, keep_wine_running,
                           prepare_prefix, run_wine_as_ordinary_user, set_user_temp, stop_wine,
                           wine_command, wine_env, windows_path_of)
 
@@ -104,14 +103,18 @@ class UpdateSandbox(WineSandbox):
 
 
 @unittest.skipUnless(HAVE_TOOLS, "Wine, Xvfb and xdotool are needed for the update window tests")
-@unittest.skipUnless((STANDINS_DIR / "curl.exe").exists(),
-                     "the Windows stand-ins are built with the tests of the Windows build")
+@unittest.skipUnless((STANDINS_DIR / "certutil.exe").exists() and TEST_CURL.exists(),
+                     "the Windows stand-ins and curl.exe are built with the tests of the Windows build")
 class WineWindowSession(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         prepare_prefix()
-        cls.service = ReleaseServer(tls=False)
+        cls.service = ReleaseServer()
         cls.addClassCleanup(cls.service.close)
+        cls.curl_folder = Path(tempfile.mkdtemp(prefix="zelto wine curl "))
+        cls.addClassCleanup(shutil.rmtree, cls.curl_folder, True)
+        cls.curl_home = curl_home(cls.curl_folder, cls.service)
+        hand_over(cls.curl_folder)
         cls.display = Display()
         cls.addClassCleanup(cls.display.close)
         keep_wine_running(DISPLAY=cls.display.name)
@@ -121,12 +124,12 @@ class WineWindowSession(unittest.TestCase):
 
     @classmethod
     def env(cls, **changes):
-        return wine_env(DISPLAY=cls.display.name,
-                        **{SERVICE_VARIABLE: f"127.0.0.1:{cls.service.port}"}, **changes)
+        return wine_env(DISPLAY=cls.display.name, CURL_HOME=cls.curl_home, **changes)
 
     def setUp(self):
         self.service.routes.clear()
         self.service.requests.clear()
+        self.service.timeline.clear()
         Profile.clear()
         self.addCleanup(Profile.clear)
 
@@ -139,10 +142,12 @@ class WineWindowSession(unittest.TestCase):
         return box
 
     def offer(self, package, package_name=PACKAGE_NAME, digest_list=True, digest=None,
-              package_status=200):
-        """Offers v0.2.4 with one package and, unless told otherwise, a digest
-        list holding the package's own digest (or `digest`)."""
-        package_url = self.service.add_file(package_name, package, status=package_status)
+              package_url=None, **serving):
+        """Offers v0.2.4 with one package (served as `serving` says: an error
+        status, a cut or a stall; or found at `package_url`) and, unless told
+        otherwise, a digest list holding the package's own digest (or `digest`)."""
+        if package_url is None:
+            package_url = self.service.add_file(package_name, package, **serving)
         assets = [(package_name, len(package), package_url)]
         if digest_list:
             sums = f"{digest or sha256_hex(package)}  {package_name}\n".encode()
@@ -152,7 +157,7 @@ class WineWindowSession(unittest.TestCase):
 
     def asked(self):
         """The addresses the launcher asked for, in order."""
-        return [headers.get("X-Zelto-Test-Url") for _, headers in self.service.requests]
+        return self.service.asked()
 
     # -- the launcher --------------------------------------------------------
 
