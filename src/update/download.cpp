@@ -1,5 +1,6 @@
 #include "update/download.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "common/text.hpp"
@@ -52,22 +53,6 @@ Result<std::string, DownloadError> run_curl(std::vector<std::string> args, const
 
 }  // namespace
 
-std::vector<std::string> package_download_arguments() {
-  return {"-sS",
-          "-L",
-          "--proto-redir",
-          redirect_protocols,
-          "--fail",
-          "--connect-timeout",
-          "15",
-          "--speed-limit",
-          stall_bytes_per_second,
-          "--speed-time",
-          stall_seconds,
-          "-H",
-          user_agent};
-}
-
 std::vector<std::string> digest_list_download_arguments() {
   return {"-sS",
           "-L",
@@ -80,6 +65,14 @@ std::vector<std::string> digest_list_download_arguments() {
           stall_seconds,
           "-H",
           user_agent};
+}
+
+std::vector<std::string> package_download_arguments() {
+  // The list's arguments with a connection time limit, right after --fail.
+  std::vector<std::string> args = digest_list_download_arguments();
+  const auto fail = std::find(args.begin(), args.end(), "--fail");
+  args.insert(fail + 1, {"--connect-timeout", "15"});
+  return args;
 }
 
 Result<std::string, DownloadError> download_asset(const GitHubAsset& asset,
