@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <utility>
-#include <vector>
 
 #include "shell/frame_pacing.hpp"
 #include "shell/gl_readback.hpp"
 #include "shell/gl_texture.hpp"
+#include "shell/key_queue.hpp"
 #include "shell/window_shell.hpp"
 
 namespace zelto {
@@ -33,13 +36,38 @@ std::string glfw_failure(const std::string& what) {
 struct WindowEvents {
   FramePacing pacing;
   std::optional<float> new_scale;
-  // Keys pressed and released since the last frame (GLFW key codes).
-  std::vector<int> keys_pressed;
-  std::vector<int> keys_released;
+  KeyQueue keys;
 };
 
 WindowEvents& events_of(GLFWwindow* window) {
   return *static_cast<WindowEvents*>(glfwGetWindowUserPointer(window));
+}
+
+std::optional<Key> window_key(int glfw_key) {
+  switch (glfw_key) {
+    case GLFW_KEY_TAB:
+      return Key::tab;
+    case GLFW_KEY_SPACE:
+      return Key::space;
+    case GLFW_KEY_ENTER:
+      return Key::enter;
+    case GLFW_KEY_KP_ENTER:
+      return Key::keypad_enter;
+    case GLFW_KEY_UP:
+      return Key::up;
+    case GLFW_KEY_DOWN:
+      return Key::down;
+    case GLFW_KEY_PAGE_UP:
+      return Key::page_up;
+    case GLFW_KEY_PAGE_DOWN:
+      return Key::page_down;
+    case GLFW_KEY_HOME:
+      return Key::home;
+    case GLFW_KEY_END:
+      return Key::end;
+    default:
+      return std::nullopt;
+  }
 }
 
 // Installed before Dear ImGui's own callbacks, which call these in turn.
@@ -49,12 +77,16 @@ void install_input_callbacks(GLFWwindow* window) {
   glfwSetMouseButtonCallback(window,
                              [](GLFWwindow* w, int, int, int) { events_of(w).pacing.input(); });
   glfwSetScrollCallback(window, [](GLFWwindow* w, double, double) { events_of(w).pacing.input(); });
-  glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int, int action, int) {
+  glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int, int action, int mods) {
     WindowEvents& events = events_of(w);
     events.pacing.input();
-    if (key < 0 || key >= static_cast<int>(IM_ARRAYSIZE(ImGuiIO::KeysDown))) return;
-    if (action == GLFW_PRESS) events.keys_pressed.push_back(key);
-    if (action == GLFW_RELEASE) events.keys_released.push_back(key);
+    const std::optional<Key> answered = window_key(key);
+    if (!answered || action == GLFW_RELEASE) return;
+    // The modifiers as the system reported them with this key, not as they
+    // are when the frame is drawn: a Shift let go right after its Tab counts.
+    events.keys.push(KeyPress{*answered, (mods & GLFW_MOD_SHIFT) != 0,
+                              (mods & GLFW_MOD_CONTROL) != 0, (mods & GLFW_MOD_ALT) != 0,
+                              action == GLFW_REPEAT});
   });
   glfwSetCharCallback(window, [](GLFWwindow* w, unsigned int) { events_of(w).pacing.input(); });
   glfwSetCursorEnterCallback(window, [](GLFWwindow* w, int) { events_of(w).pacing.input(); });
@@ -67,6 +99,33 @@ void install_input_callbacks(GLFWwindow* window) {
     events_of(w).pacing.input();
   });
 }
+
+// GLFW 3.3 with an X input method drops a key press that carries the same
+// time stamp as the last press of that key, taking it for the input method's
+// copy, so two taps of a key within one millisecond (macro keys, remote
+// desktops, scripted input) count as one. The window takes no text, so it
+// needs no input method: while GLFW starts, XMODIFIERS names one that no
+// server provides, and GLFW then reads every press straight from X. The
+// variable is put back at once for the programs the window starts; nothing
+// else runs yet that could read the environment meanwhile.
+class NoInputMethodWhileStarting {
+ public:
+  NoInputMethodWhileStarting() {
+    if (const char* value = std::getenv("XMODIFIERS")) previous_ = value;
+    setenv("XMODIFIERS", "@im=zelto-launcher-takes-no-text", 1);
+  }
+  ~NoInputMethodWhileStarting() {
+    if (previous_)
+      setenv("XMODIFIERS", previous_->c_str(), 1);
+    else
+      unsetenv("XMODIFIERS");
+  }
+  NoInputMethodWhileStarting(const NoInputMethodWhileStarting&) = delete;
+  NoInputMethodWhileStarting& operator=(const NoInputMethodWhileStarting&) = delete;
+
+ private:
+  std::optional<std::string> previous_;
+};
 
 float content_scale(GLFWwindow* window) {
   float x = 1.0f, y = 1.0f;
@@ -98,6 +157,7 @@ void apply_size_limits(GLFWwindow* window, const WindowOptions& options, float f
 
 class GlfwHost final : public GuiHost {
  public:
+  explicit GlfwHost(KeyQueue& keys) : keys_(keys) {}
   void request_frame() override { frame_requested = true; }
   void request_close() override { close_requested = true; }
   std::optional<void*> create_texture(const RgbaImage& image) override {
@@ -105,10 +165,14 @@ class GlfwHost final : public GuiHost {
   }
   void destroy_texture(void* texture) override { gl::destroy_texture(texture); }
   void capture_frame(std::function<void(RgbaImage)> done) override { capture = std::move(done); }
+  std::optional<KeyPress> take_key_press() override { return keys_.take(); }
 
   bool frame_requested = false;
   bool close_requested = false;
   std::function<void(RgbaImage)> capture;
+
+ private:
+  KeyQueue& keys_;
 };
 
 // Owns GLFW, the window and the GUI context, and tears them down in reverse.
@@ -128,32 +192,6 @@ class GlfwSession {
   bool glfw_backend = false;
   bool opengl_backend = false;
 };
-
-void update_modifiers(ImGuiIO& io) {
-  io.KeyCtrl = io.KeysDown[GLFW_KEY_LEFT_CONTROL] || io.KeysDown[GLFW_KEY_RIGHT_CONTROL];
-  io.KeyShift = io.KeysDown[GLFW_KEY_LEFT_SHIFT] || io.KeysDown[GLFW_KEY_RIGHT_SHIFT];
-  io.KeyAlt = io.KeysDown[GLFW_KEY_LEFT_ALT] || io.KeysDown[GLFW_KEY_RIGHT_ALT];
-  io.KeySuper = io.KeysDown[GLFW_KEY_LEFT_SUPER] || io.KeysDown[GLFW_KEY_RIGHT_SUPER];
-}
-
-// The toolkit reads the keys once per frame, so a key pressed and released
-// between two frames (a quick tap, a slow frame) would never be seen, nor a
-// Shift released right after its Tab. Every key pressed since the last frame
-// is therefore held down for the next frame, and let go after it.
-void hold_pressed_keys(WindowEvents& events) {
-  ImGuiIO& io = ImGui::GetIO();
-  for (int key : events.keys_pressed) io.KeysDown[key] = true;
-  update_modifiers(io);
-  events.keys_pressed.clear();
-}
-
-void let_go_released_keys(GLFWwindow* window, WindowEvents& events) {
-  ImGuiIO& io = ImGui::GetIO();
-  for (int key : events.keys_released)
-    if (glfwGetKey(window, key) == GLFW_RELEASE) io.KeysDown[key] = false;
-  update_modifiers(io);
-  events.keys_released.clear();
-}
 
 void draw_frame(GLFWwindow* window, ShellApp& app, GlfwHost& host) {
   ImGui_ImplOpenGL3_NewFrame();
@@ -184,7 +222,12 @@ Status<> run_window(const std::string& app_name, const WindowOptions& options,
   GlfwSession session;
   last_glfw_error.clear();
   glfwSetErrorCallback(remember_glfw_error);
-  if (!glfwInit()) return Status<>::fail(glfw_failure("cannot initialise GLFW"));
+  bool initialised = false;
+  {
+    NoInputMethodWhileStarting no_input_method;
+    initialised = glfwInit() == GLFW_TRUE;
+  }
+  if (!initialised) return Status<>::fail(glfw_failure("cannot initialise GLFW"));
   session.initialised = true;
 
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
@@ -222,7 +265,7 @@ Status<> run_window(const std::string& app_name, const WindowOptions& options,
   if (!session.glfw_backend || !session.opengl_backend)
     return Status<>::fail("cannot set up OpenGL drawing for the window");
 
-  GlfwHost host;
+  GlfwHost host(events.keys);
   std::unique_ptr<ShellApp> app = create_app(host);
   if (!app) return Status<>::fail("the window's application could not be created");
   // The application's fonts first: the device objects include the font
@@ -252,10 +295,9 @@ Status<> run_window(const std::string& app_name, const WindowOptions& options,
       ImGui_ImplOpenGL3_DestroyFontsTexture();
       ImGui_ImplOpenGL3_CreateFontsTexture();
     }
-    hold_pressed_keys(events);
     draw_frame(window, *app, host);
-    let_go_released_keys(window, events);
     events.pacing.frame_drawn(host.frame_requested);
+    if (!events.keys.empty()) events.pacing.input();
     if (host.close_requested) break;
   }
 

@@ -13,6 +13,7 @@
 #include "platform/os_error.hpp"
 #include "shell/d3d11_renderer.hpp"
 #include "shell/frame_pacing.hpp"
+#include "shell/key_queue.hpp"
 #include "shell/win32_dpi.hpp"
 #include "shell/win32_icon.hpp"
 #include "shell/win32_wide.hpp"
@@ -41,6 +42,7 @@ struct WindowEvents {
   bool close_requested = false;
   std::optional<float> new_scale;
   std::optional<SIZE> new_client_size;
+  KeyQueue keys;
   // While the user drags the border or the title bar, Windows runs its own
   // message loop until the mouse is released and the frame loop below does
   // not run; the procedure draws the frames itself through this.
@@ -48,14 +50,12 @@ struct WindowEvents {
   bool moving = false;
 };
 
-// The GUI toolkit reads the mouse buttons and the keys once per frame, so a
-// press and its release handled before the same frame (a touchpad tap, a
-// quick click or key while a frame is slow) would never be seen. A press
-// therefore ends the batch of messages and gets a frame of its own.
+// The GUI toolkit reads the mouse buttons once per frame, so a press and its
+// release handled before the same frame (a touchpad tap, a quick click while
+// a frame is slow) would never be seen. A press therefore ends the batch of
+// messages and gets a frame of its own. (Keys go through the key queue.)
 bool is_press(UINT message) {
   switch (message) {
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
@@ -68,6 +68,43 @@ bool is_press(UINT message) {
     default:
       return false;
   }
+}
+
+std::optional<Key> window_key(WPARAM virtual_key, LPARAM l_param) {
+  switch (virtual_key) {
+    case VK_TAB:
+      return Key::tab;
+    case VK_SPACE:
+      return Key::space;
+    case VK_RETURN:
+      // The keypad's Enter is the extended one.
+      return (HIWORD(l_param) & KF_EXTENDED) != 0 ? Key::keypad_enter : Key::enter;
+    case VK_UP:
+      return Key::up;
+    case VK_DOWN:
+      return Key::down;
+    case VK_PRIOR:
+      return Key::page_up;
+    case VK_NEXT:
+      return Key::page_down;
+    case VK_HOME:
+      return Key::home;
+    case VK_END:
+      return Key::end;
+    default:
+      return std::nullopt;
+  }
+}
+
+// A key going down, with the modifiers as they were when it went down: the
+// key state read while its message is handled follows the messages, not the
+// keyboard as it is now.
+void queue_key(KeyQueue& keys, WPARAM w_param, LPARAM l_param) {
+  const std::optional<Key> key = window_key(w_param, l_param);
+  if (!key) return;
+  auto down = [](int virtual_key) { return (GetKeyState(virtual_key) & 0x8000) != 0; };
+  keys.push(KeyPress{*key, down(VK_SHIFT), down(VK_CONTROL), down(VK_MENU),
+                     (HIWORD(l_param) & KF_REPEAT) != 0});
 }
 
 // Timer that keeps frames coming during a move or resize while the mouse
@@ -124,6 +161,10 @@ LRESULT CALLBACK window_procedure(HWND window, UINT msg, WPARAM w_param, LPARAM 
                    SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      queue_key(events->keys, w_param, l_param);
+      break;
     case WM_SYSCOMMAND:
       if ((w_param & 0xFFF0) == SC_KEYMENU) return 0;  // no window menu on Alt
       break;
@@ -147,7 +188,7 @@ LRESULT CALLBACK window_procedure(HWND window, UINT msg, WPARAM w_param, LPARAM 
 
 class Win32Host final : public GuiHost {
  public:
-  explicit Win32Host(win32::D3D11Renderer& renderer) : renderer_(renderer) {}
+  Win32Host(win32::D3D11Renderer& renderer, KeyQueue& keys) : renderer_(renderer), keys_(keys) {}
   void request_frame() override { frame_requested = true; }
   void request_close() override { close_requested = true; }
   std::optional<void*> create_texture(const RgbaImage& image) override {
@@ -155,6 +196,7 @@ class Win32Host final : public GuiHost {
   }
   void destroy_texture(void* texture) override { renderer_.destroy_texture(texture); }
   void capture_frame(std::function<void(RgbaImage)> done) override { capture = std::move(done); }
+  std::optional<KeyPress> take_key_press() override { return keys_.take(); }
 
   bool frame_requested = false;
   bool close_requested = false;
@@ -162,6 +204,7 @@ class Win32Host final : public GuiHost {
 
  private:
   win32::D3D11Renderer& renderer_;
+  KeyQueue& keys_;
 };
 
 // Owns the window and everything drawn into it, torn down in reverse order.
@@ -281,7 +324,7 @@ Status<> run_window(const std::string& app_name, const WindowOptions& options,
   if (!session.win32_backend || !session.dx11_backend)
     return Status<>::fail("cannot set up Direct3D 11 drawing for the window");
 
-  Win32Host host(*session.renderer);
+  Win32Host host(*session.renderer, events.keys);
   std::unique_ptr<ShellApp> app = create_app(host);
   if (!app) return Status<>::fail("the window's application could not be created");
   // The application's fonts first: the device objects include the font
@@ -313,6 +356,7 @@ Status<> run_window(const std::string& app_name, const WindowOptions& options,
     }
     draw_frame(*session.renderer, *app, host);
     events.pacing.frame_drawn(host.frame_requested);
+    if (!events.keys.empty()) events.pacing.input();
     drawing = false;
   };
   events.draw_while_moving = next_frame;

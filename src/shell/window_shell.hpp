@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/result.hpp"
+#include "shell/key_press.hpp"
 
 namespace zelto {
 
@@ -42,6 +43,10 @@ class GuiHost {
   // is rendered, before it is shown, and hands its opaque RGBA pixels (top row
   // first) to `done`. A shell that cannot read back never calls `done`.
   virtual void capture_frame(std::function<void(RgbaImage)> done) { (void)done; }
+  // The oldest key press the window has not taken yet, in the order typed.
+  // The window takes at most one per frame, so that each press acts on the
+  // screen the one before it left; the shell draws frames until none waits.
+  virtual std::optional<KeyPress> take_key_press() = 0;
 };
 
 // The application object the shell drives.

@@ -33,38 +33,58 @@ FocusStop next_stop(FocusStop from, bool backwards, const FocusableButtons& butt
   return FocusStop::notes;
 }
 
-NotesScroll scroll_of(const KeyPresses& keys) {
-  if (keys.home) return NotesScroll::top;
-  if (keys.end) return NotesScroll::bottom;
-  if (keys.page_up) return NotesScroll::page_up;
-  if (keys.page_down) return NotesScroll::page_down;
-  if (keys.line_up) return NotesScroll::line_up;
-  if (keys.line_down) return NotesScroll::line_down;
-  return NotesScroll::none;
+NotesScroll scroll_of(Key key) {
+  switch (key) {
+    case Key::home:
+      return NotesScroll::top;
+    case Key::end:
+      return NotesScroll::bottom;
+    case Key::page_up:
+      return NotesScroll::page_up;
+    case Key::page_down:
+      return NotesScroll::page_down;
+    case Key::up:
+      return NotesScroll::line_up;
+    case Key::down:
+      return NotesScroll::line_down;
+    default:
+      return NotesScroll::none;
+  }
 }
 
 }  // namespace
 
-KeyOutcome KeyboardFocus::handle(const KeyPresses& keys, const FocusableButtons& buttons) {
+KeyOutcome KeyboardFocus::handle(const FrameInput& input, const FocusableButtons& buttons) {
   KeyOutcome outcome;
-  if (keys.mouse_pressed) {
+  if (input.mouse_pressed) {
     focus_ = FocusStop::notes;
     shown_ = false;
   }
-  if (keys.tab) {
-    // The first Tab starts from where the focus is, the notes at first.
-    focus_ = next_stop(focus_, keys.shift, buttons);
-    shown_ = true;
-  }
-  if (keys.activate && focus_ != FocusStop::notes) {
-    // A focused button that became disabled (an update started) keeps the
-    // focus but cannot be pressed.
-    if (can_focus(focus_, buttons)) outcome.pressed = focus_;
-    shown_ = true;
-  }
-  if (focus_ == FocusStop::notes) {
-    outcome.scroll = scroll_of(keys);
-    if (outcome.scroll != NotesScroll::none) shown_ = true;
+  // The focused button became disabled (an update started): a frame on it
+  // would promise a press that cannot happen.
+  if (!can_focus(focus_, buttons)) focus_ = next_stop(focus_, false, buttons);
+  if (!input.key) return outcome;
+  const KeyPress& key = *input.key;
+  switch (key.key) {
+    case Key::tab:
+      // With Alt or Ctrl, Tab belongs to the system (switching windows).
+      if (key.alt || key.ctrl) break;
+      // The first Tab starts from where the focus is, the notes at first.
+      focus_ = next_stop(focus_, key.shift, buttons);
+      shown_ = true;
+      break;
+    case Key::space:
+    case Key::enter:
+    case Key::keypad_enter:
+      if (key.repeat || focus_ == FocusStop::notes) break;
+      outcome.pressed = focus_;
+      shown_ = true;
+      break;
+    default:
+      if (focus_ != FocusStop::notes) break;
+      outcome.scroll = scroll_of(key.key);
+      if (outcome.scroll != NotesScroll::none) shown_ = true;
+      break;
   }
   return outcome;
 }

@@ -2,20 +2,15 @@
 
 #include <optional>
 
+#include "shell/key_press.hpp"
+
 namespace zelto {
 
-// The keys the window answers, as pressed during one frame (a held key
-// repeats as the system repeats it).
-struct KeyPresses {
-  bool tab = false;
-  bool shift = false;     // held with Tab: backwards
-  bool activate = false;  // Space, Enter or the keypad's Enter
-  bool line_up = false;
-  bool line_down = false;
-  bool page_up = false;
-  bool page_down = false;
-  bool home = false;
-  bool end = false;
+// What reached the window for one frame: at most one key press (the shell
+// keeps the ones typed after it for the next frames), and whether a mouse
+// button went down.
+struct FrameInput {
+  std::optional<KeyPress> key;
   bool mouse_pressed = false;  // any mouse button
 };
 
@@ -38,18 +33,21 @@ struct KeyOutcome {
 
 // Keyboard focus of the window. Tab goes from the notes to the update button,
 // the launch button, and back to the notes; Shift+Tab the other way; disabled
-// buttons are passed over. Space and Enter press the focused button; the
-// scroll keys move the notes while no button has focus. Escape and every
-// other key do nothing. The focus frame shows only once a key has been used,
-// and a mouse press hides it again and takes the focus back to the notes, so
-// the window looks exactly the same to a mouse user.
+// buttons are passed over, and a focused button that becomes disabled hands
+// the focus on as Tab would. Space and Enter press the focused button once
+// per key-down (a held key's repeats press nothing); the scroll keys move the
+// notes while they have the focus, repeats included. Every other key does
+// nothing. The focus frame shows only once a key has been used, and a mouse
+// press hides it again and takes the focus back to the notes, so the window
+// looks exactly the same to a mouse user.
 class KeyboardFocus {
  public:
-  KeyOutcome handle(const KeyPresses& keys, const FocusableButtons& buttons);
+  KeyOutcome handle(const FrameInput& input, const FocusableButtons& buttons);
 
   FocusStop focus() const { return focus_; }
-  // Whether `stop` is drawn with the focus frame.
-  bool framed(FocusStop stop) const { return shown_ && focus_ == stop && stop != FocusStop::notes; }
+  // Whether `stop` is drawn with the focus frame: only the focus, and only an
+  // item that can take it.
+  bool framed(FocusStop stop) const { return shown_ && focus_ == stop; }
 
  private:
   FocusStop focus_ = FocusStop::notes;

@@ -29,25 +29,10 @@ LauncherActions LauncherActions::real() {
 
 namespace {
 
-// What the keyboard did since the last frame, read from the toolkit. Tab with
-// Alt or Ctrl held belongs to the system (switching windows).
-KeyPresses key_presses() {
-  const ImGuiIO& io = ImGui::GetIO();
-  auto pressed = [](ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), true); };
-  KeyPresses keys;
-  keys.tab = pressed(ImGuiKey_Tab) && !io.KeyAlt && !io.KeyCtrl;
-  keys.shift = io.KeyShift;
-  keys.activate =
-      pressed(ImGuiKey_Space) || pressed(ImGuiKey_Enter) || pressed(ImGuiKey_KeyPadEnter);
-  keys.line_up = pressed(ImGuiKey_UpArrow);
-  keys.line_down = pressed(ImGuiKey_DownArrow);
-  keys.page_up = pressed(ImGuiKey_PageUp);
-  keys.page_down = pressed(ImGuiKey_PageDown);
-  keys.home = pressed(ImGuiKey_Home);
-  keys.end = pressed(ImGuiKey_End);
-  for (int button = 0; button < IM_ARRAYSIZE(io.MouseDown); ++button)
-    keys.mouse_pressed = keys.mouse_pressed || ImGui::IsMouseClicked(button);
-  return keys;
+bool mouse_pressed() {
+  for (int button = 0; button < IM_ARRAYSIZE(ImGui::GetIO().MouseDown); ++button)
+    if (ImGui::IsMouseClicked(button)) return true;
+  return false;
 }
 
 }  // namespace
@@ -93,8 +78,9 @@ void LauncherApp::run_frame(GuiHost& host) {
   if (busy) host.request_frame();
   ensure_logo(host);
   const ButtonRow row = button_row(installed_program.has_value(), release, busy);
-  const KeyOutcome keys = keyboard_.handle(
-      key_presses(), FocusableButtons{row.update_enabled, row.show_launch && row.launch_enabled});
+  const KeyOutcome keys =
+      keyboard_.handle(FrameInput{host.take_key_press(), mouse_pressed()},
+                       FocusableButtons{row.update_enabled, row.show_launch && row.launch_enabled});
   // The scroll takes effect in the next frame.
   if (keys.scroll != NotesScroll::none) host.request_frame();
   last_screen_ = draw_update_screen(*this, keys.scroll);

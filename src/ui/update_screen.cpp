@@ -52,18 +52,18 @@ struct ButtonStyle {
   bool keep_fill_when_disabled = false;
 };
 
-// One button of the row: a box of exactly `width` x `height` pixels, filled,
-// rounded, label centred. Returns the click (never reported when disabled).
-// The keyboard focus: a ring just outside the button, in the scheme's
-// navigation colour, following the button's rounding.
-void draw_focus_frame(const ItemRect& rect, float scale) {
+// The keyboard focus: a ring just outside the item, in the scheme's
+// navigation colour, following the item's rounding (`rounding`, in pixels).
+void draw_focus_frame(const ItemRect& rect, float rounding, float scale) {
   const float gap = 2.0f * scale;
-  ImGui::GetWindowDrawList()->AddRect(ImVec2(rect.min.x - gap, rect.min.y - gap),
-                                      ImVec2(rect.max.x + gap, rect.max.y + gap),
-                                      ImGui::GetColorU32(ImGuiCol_NavHighlight),
-                                      ImGui::GetStyle().FrameRounding + gap, 0, 2.0f * scale);
+  ImGui::GetWindowDrawList()->AddRect(
+      ImVec2(rect.min.x - gap, rect.min.y - gap), ImVec2(rect.max.x + gap, rect.max.y + gap),
+      ImGui::GetColorU32(ImGuiCol_NavHighlight), rounding + gap, 0, 2.0f * scale);
 }
 
+// One button of the row: a box of exactly `width` x `height` pixels, filled,
+// rounded, label centred. Returns the click (never reported when disabled).
+// A disabled button never shows the focus frame: it cannot be pressed.
 bool row_button(const char* label, const ButtonStyle& look, ImVec2 size, bool enabled,
                 bool focus_frame, float scale, const char* hover_text,
                 std::optional<ItemRect>& rect) {
@@ -86,7 +86,7 @@ bool row_button(const char* label, const ButtonStyle& look, ImVec2 size, bool en
   if (look.border) ImGui::PopStyleVar();
   ImGui::EndDisabled();
   rect = last_item_rect();
-  if (focus_frame) draw_focus_frame(*rect, scale);
+  if (focus_frame && enabled) draw_focus_frame(*rect, ImGui::GetStyle().FrameRounding, scale);
   if (enabled && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", hover_text);
   ImGui::PopFont();
   return clicked && enabled;
@@ -243,8 +243,9 @@ ScreenItems draw_update_screen(const LauncherApp& app, NotesScroll scroll) {
   const float frame_height = notes_height(available_pt, block) * scale;
   const float frame_width = ImGui::GetContentRegionAvail().x;
 
+  const float notes_rounding = 10.0f * scale;
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(16.0f * scale, 16.0f * scale));
-  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 10.0f * scale);
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, notes_rounding);
   ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 1.0f * scale);
   ImGui::PushStyleColor(ImGuiCol_ChildBg, colors::deepest_background);
   ImGui::PushStyleColor(ImGuiCol_Border, rgb(48, 50, 58));
@@ -255,6 +256,9 @@ ScreenItems draw_update_screen(const LauncherApp& app, NotesScroll scroll) {
   app.notes_view().draw(app.release, frame_height, app.fonts(), scale, scroll);
   ImGui::EndChild();
   items.notes_frame = last_item_rect();
+  // Shows that the scroll keys now move the notes.
+  if (app.keyboard().framed(FocusStop::notes))
+    draw_focus_frame(*items.notes_frame, notes_rounding, scale);
 
   space_y(12.0f * scale);
   draw_status(app, block, scale, items);

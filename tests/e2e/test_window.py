@@ -14,7 +14,8 @@ from pathlib import Path
 
 from e2e_support import (PROGRAM_SCRIPT, Sandbox, ServerTestCase, long_release_body, make_zip,
                          release_json, sha256_hex, single_paragraph)
-from error_text import drawn_error_text, wait_for_error_text
+from error_text import drawn_error_text, error_text, wait_for_error_text
+from focus_frame import framed_stops, hold_key, wait_for_frame
 from notes_pixels import scroll_through_notes
 from x_display import (LAUNCH_BUTTON, ONLY_BUTTON, ROW_WIDTH, UPDATE_BUTTON, WINDOW_HEIGHT, WINDOW_WIDTH,
                        Display, ask_window_to_close, capture_window, click, press_keys, wait_until,
@@ -214,27 +215,90 @@ class WindowTest(ServerTestCase):
         self.assertEqual(self.box.program.read_bytes(), new_program)
         self.assertEqual(self.box.starts(), [str(self.box.app_dir)])
 
-    def test_escape_keeps_the_window_and_tab_twice_and_enter_start_the_program(self):
+    def test_escape_keeps_the_window_and_tab_tab_return_typed_at_once_start_the_program(self):
+        """All three keys may reach the window between two of its frames; each
+        counts, in the order typed: the focus moves twice, then the launch
+        button is pressed (not the update button, as if one Tab were lost)."""
         self.install_old_program()
         self.offer(make_zip({"zelto.exe": self.new_program()}))
         self.start_launcher()
         window = self.wait_for_window("Zelto Update")
         before = self.installed()
-        untouched = capture_window(self.display.name, window)
+        untouched = self.drawn_window(window)
 
         self.press_keys(window, "Escape")
         self.assertFalse(wait_until(lambda: self.launcher.poll() is not None, 2),
                          self.launcher_output())
         self.assertEqual(capture_window(self.display.name, window).rgb, untouched.rgb,
                          "Escape changed what the window shows")
-        self.press_keys(window, "Tab")
-        self.assertNotEqual(capture_window(self.display.name, window).rgb, untouched.rgb,
-                            "no focus frame after Tab")
-        self.press_keys(window, "Tab", "Return")
+        self.press_keys(window, "Tab", "Tab", "Return")
         self.wait_for_exit()
 
         self.assertEqual(self.box.starts(), [str(self.box.app_dir)])
         self.assertEqual(self.installed(), before)
+        self.assertEqual(self.files_asked(), [])
+
+    def test_shift_tab_goes_backwards_and_the_focus_frame_follows_onto_the_notes_and_off(self):
+        """Shift goes down, Tab down and up, Shift up, all before the next
+        frame: the Tab still goes backwards, each time."""
+        self.install_old_program()
+        self.offer(make_zip({"zelto.exe": self.new_program()}))
+        self.start_launcher()
+        window = self.wait_for_window("Zelto Update")
+        self.assertEqual(framed_stops(capture_window(self.display.name, window)), set())
+
+        for stop in ("launch", "update", "notes", "launch"):
+            self.press_keys(window, "shift+Tab")
+            wait_for_frame(self, self.display.name, window, {stop})
+        self.press_keys(window, "Return")
+        self.wait_for_exit()
+
+        self.assertEqual(self.box.starts(), [str(self.box.app_dir)])
+        self.assertEqual(self.files_asked(), [])
+
+    def test_holding_return_on_the_update_button_starts_one_update(self):
+        """The update fails at once; the held key's repeats that follow are no
+        new presses."""
+        self.install_old_program()
+        self.offer_missing_files()
+        self.start_launcher()
+        window = self.wait_for_window("Zelto Update")
+        self.press_keys(window, "Tab")
+        wait_for_frame(self, self.display.name, window, {"update"})
+
+        def hold():
+            self.assertTrue(wait_until(lambda: self.files_asked(), 30), self.launcher_output())
+            shows_error = lambda: error_text(capture_window(self.display.name, window))
+            self.assertTrue(wait_until(shows_error, 30), "the update did not fail")
+            time.sleep(1.5)  # the system repeats the key dozens of times meanwhile
+        hold_key({**os.environ, "DISPLAY": self.display.name}, window, "Return", hold)
+        time.sleep(1)
+
+        self.assertEqual(len(self.files_asked()), 1, self.files_asked())
+        self.assertIsNone(self.launcher.poll(), self.launcher_output())
+        ask_window_to_close(self.display.name, window)
+        self.wait_for_exit(timeout=30)
+        self.assertEqual(self.box.starts(), [])
+
+    def drawn_window(self, window):
+        """The window's pixels once it has drawn itself and stays the same."""
+        shots = [capture_window(self.display.name, window)]
+
+        def settled():
+            shots.append(capture_window(self.display.name, window))
+            return shots[-1].rgb == shots[-2].rgb and any(shots[-1].rgb)
+        self.assertTrue(wait_until(settled, 30, step=0.2), "the window never settled")
+        return shots[-1]
+
+    def files_asked(self):
+        return [path for path, _ in self.server.requests if path.startswith("/files/")]
+
+    def offer_missing_files(self):
+        """Offers v0.2.4 whose package and digest list are both missing: an
+        update fails on its first download, whichever comes first."""
+        assets = [(name, 100, self.server.add_file(name, b"", status=404))
+                  for name in ("Zelto-Windows-x64.zip", "SHA256SUMS")]
+        self.server.set_latest(release_json("v0.2.4", assets=assets))
 
     # -- texts that arrive later -----------------------------------------
 

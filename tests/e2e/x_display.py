@@ -123,17 +123,17 @@ def tap(env, window, point):
 
 
 def press_keys(env, window, *keys):
-    """Types `keys` (xdotool's key names, "shift+Tab" for a chord) as a keyboard
-    does, through the X server's test extension: each key goes down and at
-    once up again, so both may reach the window before its next frame. The
-    window is given the input focus first (no window manager runs here); the
-    pointer rests in its corner, away from the buttons."""
+    """Types `keys` (xdotool's key names, "shift+Tab" for a chord) through the
+    X server's test extension as fast as it takes them, as macro keys and
+    remote-desktop clients send them: each key goes down and at once up
+    again, the next one right after, so all of them may reach the window
+    before its next frame. The window is given the input focus first (no
+    window manager runs here); the pointer rests in its corner, away from the
+    buttons."""
     xdotool(env, "mousemove", "--window", window, 4, 4)
     xdotool(env, "windowfocus", window)
     time.sleep(0.3)
-    for key in keys:
-        xdotool(env, "key", key)
-        time.sleep(0.3)
+    xdotool(env, "key", "--delay", "0", *keys)
 
 
 def wait_until(condition, timeout, step=0.05):

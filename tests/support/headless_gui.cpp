@@ -26,7 +26,6 @@ HeadlessGui::HeadlessGui(ImVec2 display_size) {
   io.LogFilename = nullptr;
   io.DisplaySize = display_size;
   io.DeltaTime = 1.0f / 60.0f;
-  for (int key = 0; key < ImGuiKey_COUNT; ++key) io.KeyMap[key] = key;
 }
 
 HeadlessGui::~HeadlessGui() {
@@ -48,14 +47,19 @@ void HeadlessGui::frame(ShellApp& app) {
   ImGui::Render();
 }
 
-void HeadlessGui::press_key(ShellApp& app, ImGuiKey key, bool shift) {
-  ImGuiIO& io = ImGui::GetIO();
-  io.KeyShift = shift;
-  io.KeysDown[key] = true;
+void HeadlessGui::press_key(ShellApp& app, Key key, bool shift) {
+  KeyPress press;
+  press.key = key;
+  press.shift = shift;
+  host.keys.push(press);
   frame(app);
-  io.KeysDown[key] = false;
-  io.KeyShift = false;
   frame(app);
+}
+
+void HeadlessGui::type(ShellApp& app, const std::vector<KeyPress>& presses) {
+  for (const KeyPress& press : presses) host.keys.push(press);
+  // One frame per press at most; a bound, should the window stop taking them.
+  for (std::size_t i = 0; i <= presses.size() && !host.keys.empty(); ++i) frame(app);
 }
 
 void HeadlessGui::hover(ShellApp& app, ImVec2 pos) {

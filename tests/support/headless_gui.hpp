@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "shell/key_queue.hpp"
 #include "shell/window_shell.hpp"
 
 // Runs Dear ImGui frames without a window or a graphics device: the font
@@ -18,6 +19,7 @@ class FakeHost : public GuiHost {
   void request_close() override { ++close_requests; }
   std::optional<void*> create_texture(const RgbaImage& image) override;
   void destroy_texture(void* texture) override;
+  std::optional<KeyPress> take_key_press() override { return keys.take(); }
 
   int frame_requests = 0;
   // Frames before which the application built its fonts again.
@@ -26,6 +28,8 @@ class FakeHost : public GuiHost {
   bool refuse_textures = false;
   std::vector<RgbaImage> uploaded;
   std::vector<void*> live_textures;
+  // Presses typed and not yet taken by the window, as the shells keep them.
+  KeyQueue keys;
 };
 
 // One Dear ImGui context for the life of the object, current while it lives.
@@ -42,9 +46,11 @@ class HeadlessGui {
   // with the button held, a frame after releasing it.
   void click(ShellApp& app, ImVec2 pos);
   void hover(ShellApp& app, ImVec2 pos);
-  // Presses and releases `key` (the toolkit's key, which this context maps to
-  // itself), optionally with Shift held: a frame with it down, one after.
-  void press_key(ShellApp& app, ImGuiKey key, bool shift = false);
+  // Presses `key`, optionally with Shift, and draws two frames.
+  void press_key(ShellApp& app, Key key, bool shift = false);
+  // Presses typed all at once, before the next frame: draws frames, as the
+  // shells do, until the window has taken them all.
+  void type(ShellApp& app, const std::vector<KeyPress>& presses);
 
   FakeHost host;
 

@@ -8,17 +8,16 @@
 namespace zelto {
 namespace {
 
-KeyPresses tab(bool shift = false) {
-  KeyPresses keys;
-  keys.tab = true;
-  keys.shift = shift;
-  return keys;
+FrameInput key(Key pressed, bool shift = false, bool repeat = false) {
+  KeyPress press;
+  press.key = pressed;
+  press.shift = shift;
+  press.repeat = repeat;
+  return FrameInput{press, false};
 }
 
-KeyPresses activate() {
-  KeyPresses keys;
-  keys.activate = true;
-  return keys;
+FrameInput tab(bool shift = false) {
+  return key(Key::tab, shift);
 }
 
 struct TabCase {
@@ -62,58 +61,101 @@ TEST(KeyboardFocus, TabGoesThroughTheEnabledButtonsAndBackToTheNotes) {
   }
 }
 
-TEST(KeyboardFocus, SpaceOrEnterPressesOnlyAFocusedEnabledButton) {
+TEST(KeyboardFocus, TabWithAltOrCtrlBelongsToTheSystem) {
   const FocusableButtons both{true, true};
-  KeyboardFocus focus;
-  EXPECT_FALSE(focus.handle(activate(), both).pressed) << "nothing has focus at first";
-
-  focus.handle(tab(), both);
-  EXPECT_EQ(focus.handle(activate(), both).pressed, FocusStop::update);
-  focus.handle(tab(), both);
-  EXPECT_EQ(focus.handle(activate(), both).pressed, FocusStop::launch);
-
-  // The update started: the focused button is disabled and stays focused.
-  EXPECT_FALSE(focus.handle(activate(), FocusableButtons{false, false}).pressed);
-  EXPECT_EQ(focus.focus(), FocusStop::launch);
+  for (bool KeyPress::*modifier : {&KeyPress::alt, &KeyPress::ctrl}) {
+    FrameInput input = tab();
+    (*input.key).*modifier = true;
+    KeyboardFocus focus;
+    focus.handle(input, both);
+    EXPECT_EQ(focus.focus(), FocusStop::notes);
+    EXPECT_FALSE(focus.framed(FocusStop::notes));
+  }
 }
 
-TEST(KeyboardFocus, ScrollKeysMoveTheNotesOnlyWhileNoButtonHasFocus) {
+TEST(KeyboardFocus, SpaceOrEnterPressesAFocusedButtonOncePerKeyDown) {
   const FocusableButtons both{true, true};
-  const std::pair<bool KeyPresses::*, NotesScroll> keys[] = {
-      {&KeyPresses::line_up, NotesScroll::line_up},
-      {&KeyPresses::line_down, NotesScroll::line_down},
-      {&KeyPresses::page_up, NotesScroll::page_up},
-      {&KeyPresses::page_down, NotesScroll::page_down},
-      {&KeyPresses::home, NotesScroll::top},
-      {&KeyPresses::end, NotesScroll::bottom},
-  };
-  for (const auto& [key, scroll] : keys) {
-    KeyPresses press;
-    press.*key = true;
+  for (Key activate : {Key::space, Key::enter, Key::keypad_enter}) {
     KeyboardFocus focus;
-    EXPECT_EQ(focus.handle(press, both).scroll, scroll);
+    EXPECT_FALSE(focus.handle(key(activate), both).pressed) << "nothing has focus at first";
+
     focus.handle(tab(), both);
-    EXPECT_EQ(focus.handle(press, both).scroll, NotesScroll::none) << "a button has focus";
+    EXPECT_EQ(focus.handle(key(activate), both).pressed, FocusStop::update);
+    EXPECT_FALSE(focus.handle(key(activate, false, true), both).pressed) << "a repeat";
+    focus.handle(tab(), both);
+    EXPECT_EQ(focus.handle(key(activate), both).pressed, FocusStop::launch);
+  }
+}
+
+TEST(KeyboardFocus, AFocusedButtonThatBecomesDisabledHandsTheFocusOnAsTabWould) {
+  const FocusableButtons both{true, true};
+  KeyboardFocus focus;
+  focus.handle(tab(), both);
+  ASSERT_EQ(focus.focus(), FocusStop::update);
+
+  // Only the update button is disabled (there is nothing to install): the launch button.
+  focus.handle(FrameInput{}, FocusableButtons{false, true});
+  EXPECT_EQ(focus.focus(), FocusStop::launch);
+  EXPECT_TRUE(focus.framed(FocusStop::launch));
+
+  // An update runs: both disabled, the notes.
+  focus.handle(FrameInput{}, FocusableButtons{false, false});
+  EXPECT_EQ(focus.focus(), FocusStop::notes);
+  EXPECT_FALSE(focus.framed(FocusStop::update));
+  EXPECT_FALSE(focus.framed(FocusStop::launch));
+  EXPECT_FALSE(focus.handle(key(Key::enter), FocusableButtons{false, false}).pressed);
+
+  // It failed: the buttons are back, the focus stays on the notes.
+  EXPECT_FALSE(focus.handle(key(Key::enter), both).pressed);
+  EXPECT_EQ(focus.focus(), FocusStop::notes);
+}
+
+TEST(KeyboardFocus, ScrollKeysMoveTheNotesOnlyWhileNoButtonHasFocusRepeatsIncluded) {
+  const FocusableButtons both{true, true};
+  const std::pair<Key, NotesScroll> keys[] = {
+      {Key::up, NotesScroll::line_up},      {Key::down, NotesScroll::line_down},
+      {Key::page_up, NotesScroll::page_up}, {Key::page_down, NotesScroll::page_down},
+      {Key::home, NotesScroll::top},        {Key::end, NotesScroll::bottom},
+  };
+  for (const auto& [pressed, scroll] : keys) {
+    KeyboardFocus focus;
+    EXPECT_EQ(focus.handle(key(pressed), both).scroll, scroll);
+    EXPECT_EQ(focus.handle(key(pressed, false, true), both).scroll, scroll) << "a repeat";
+    focus.handle(tab(), both);
+    EXPECT_EQ(focus.handle(key(pressed), both).scroll, NotesScroll::none) << "a button has focus";
   }
 }
 
 TEST(KeyboardFocus, TheFrameShowsOnlyAfterAKeyAndAMousePressHidesIt) {
   const FocusableButtons both{true, true};
   KeyboardFocus focus;
-  focus.handle(KeyPresses{}, both);
+  focus.handle(FrameInput{}, both);
   for (FocusStop stop : {FocusStop::notes, FocusStop::update, FocusStop::launch})
     EXPECT_FALSE(focus.framed(stop));
 
   focus.handle(tab(), both);
   EXPECT_TRUE(focus.framed(FocusStop::update));
   EXPECT_FALSE(focus.framed(FocusStop::launch));
+  EXPECT_FALSE(focus.framed(FocusStop::notes));
 
-  KeyPresses mouse;
+  // Around again to the notes: their frame shows that the scroll keys work.
+  focus.handle(tab(), both);
+  focus.handle(tab(), both);
+  EXPECT_TRUE(focus.framed(FocusStop::notes));
+  EXPECT_FALSE(focus.framed(FocusStop::launch));
+
+  focus.handle(tab(), both);
+  FrameInput mouse;
   mouse.mouse_pressed = true;
   focus.handle(mouse, both);
-  EXPECT_FALSE(focus.framed(FocusStop::update));
+  for (FocusStop stop : {FocusStop::notes, FocusStop::update, FocusStop::launch})
+    EXPECT_FALSE(focus.framed(stop));
   EXPECT_EQ(focus.focus(), FocusStop::notes);
-  EXPECT_FALSE(focus.handle(activate(), both).pressed) << "the click took the focus away";
+  EXPECT_FALSE(focus.handle(key(Key::space), both).pressed) << "the click took the focus away";
+
+  // A scroll key alone shows the notes' frame.
+  focus.handle(key(Key::down), both);
+  EXPECT_TRUE(focus.framed(FocusStop::notes));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -53,6 +54,22 @@ std::set<ImU32> colours_within(const ItemRect& rect) {
   return found;
 }
 
+// The colours the last frame drew in a band `width` pixels wide just outside `rect`.
+std::set<ImU32> colours_around(const ItemRect& rect, float width) {
+  std::set<ImU32> found;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int i = 0; i < data->CmdListsCount; ++i) {
+    for (const ImDrawVert& v : data->CmdLists[i]->VtxBuffer) {
+      const bool near = v.pos.x >= rect.min.x - width && v.pos.x <= rect.max.x + width &&
+                        v.pos.y >= rect.min.y - width && v.pos.y <= rect.max.y + width;
+      const bool inside = v.pos.x > rect.min.x && v.pos.x < rect.max.x && v.pos.y > rect.min.y &&
+                          v.pos.y < rect.max.y;
+      if (near && !inside) found.insert(v.col & ~IM_COL32_A_MASK);
+    }
+  }
+  return found;
+}
+
 ImU32 opaque(int r, int g, int b) {
   return IM_COL32(r, g, b, 0);
 }
@@ -73,6 +90,7 @@ class LauncherWindow : public ::testing::Test {
       jobs_.push_back(std::move(job));
       return Status<>::ok(Unit{});
     };
+    if (start_program_) actions.start_program = start_program_;
     app_ = std::make_unique<LauncherApp>(std::move(state), Fonts{}, actions);
     app_->set_scale(1.0f);
     gui_.frame(*app_);
@@ -105,6 +123,7 @@ class LauncherWindow : public ::testing::Test {
   std::unique_ptr<LauncherApp> app_;
   std::vector<UpdateJob> jobs_;
   bool refuse_thread_ = false;
+  std::function<Status<>(const std::string&)> start_program_;
 };
 
 TEST_F(LauncherWindow, FirstFrameUploadsTheLogoOnce) {
@@ -292,55 +311,83 @@ TEST_F(LauncherWindow, LaunchButtonStartsTheProgramAndCloses) {
 // The keyboard alone reaches both buttons: Tab, then Space or Enter.
 TEST_F(LauncherWindow, TabAndSpaceStartTheUpdate) {
   LauncherApp& app = make_app(installed_with_release());
-  gui_.press_key(app, ImGuiKey_Space);
+  gui_.press_key(app, Key::space);
   EXPECT_TRUE(jobs_.empty()) << "no button has focus before a Tab";
-  gui_.press_key(app, ImGuiKey_Tab);
-  gui_.press_key(app, ImGuiKey_Space);
+  gui_.press_key(app, Key::tab);
+  gui_.press_key(app, Key::space);
   ASSERT_EQ(jobs_.size(), 1u);
   EXPECT_TRUE(app.busy);
 
   // Both buttons are disabled while the update runs: neither key presses them.
-  for (ImGuiKey key :
-       {ImGuiKey_Space, ImGuiKey_Enter, ImGuiKey_Tab, ImGuiKey_Space, ImGuiKey_Enter})
+  for (Key key : {Key::space, Key::enter, Key::tab, Key::space, Key::enter})
     gui_.press_key(app, key);
   EXPECT_EQ(jobs_.size(), 1u);
   EXPECT_EQ(gui_.host.close_requests, 0);
 }
 
-TEST_F(LauncherWindow, TabTwiceAndEnterStartTheProgram) {
-  for (ImGuiKey enter : {ImGuiKey_Enter, ImGuiKey_KeyPadEnter}) {
+KeyPress typed(Key key, bool shift = false) {
+  KeyPress press;
+  press.key = key;
+  press.shift = shift;
+  return press;
+}
+
+TEST_F(LauncherWindow, TabTwiceAndEnterStartTheProgramHoweverFastTheyCome) {
+  for (Key enter : {Key::enter, Key::keypad_enter}) {
     LauncherApp& app = make_app(installed_with_release());
     const int closes = gui_.host.close_requests;
-    gui_.press_key(app, ImGuiKey_Tab);
-    gui_.press_key(app, ImGuiKey_Tab);
+    gui_.press_key(app, Key::tab);
+    gui_.press_key(app, Key::tab);
     gui_.press_key(app, enter);
     EXPECT_EQ(gui_.host.close_requests, closes + 1) << "the program started, the window closes";
     EXPECT_TRUE(jobs_.empty());
     EXPECT_FALSE(app.error);
   }
-  // Shift+Tab from the start reaches the launch button first.
+  // All three typed before the next frame: each counts, in order.
   LauncherApp& app = make_app(installed_with_release());
-  const int closes = gui_.host.close_requests;
-  gui_.press_key(app, ImGuiKey_Tab, true);
-  gui_.press_key(app, ImGuiKey_Space);
+  int closes = gui_.host.close_requests;
+  gui_.type(app, {typed(Key::tab), typed(Key::tab), typed(Key::enter)});
   EXPECT_EQ(gui_.host.close_requests, closes + 1);
+  EXPECT_TRUE(jobs_.empty());
+
+  // Shift+Tab, Shift let go before the frame: the Shift came with the press.
+  make_app(installed_with_release());
+  closes = gui_.host.close_requests;
+  gui_.type(*app_, {typed(Key::tab, true), typed(Key::space)});
+  EXPECT_EQ(gui_.host.close_requests, closes + 1);
+  EXPECT_TRUE(jobs_.empty());
 }
 
-TEST_F(LauncherWindow, EscapeAndOtherKeysDoNothing) {
+// A held Enter repeats; only its first press presses the button.
+TEST_F(LauncherWindow, HoldingEnterPressesOnce) {
+  // The program cannot start, so the window stays and the focus too.
+  int starts = 0;
+  start_program_ = [&](const std::string&) {
+    ++starts;
+    return Status<>::fail("Access is denied. (os error 5)");
+  };
   LauncherApp& app = make_app(installed_with_release());
-  for (int round = 0; round < 2; ++round) {
-    for (ImGuiKey key : {ImGuiKey_Escape, ImGuiKey_Delete, ImGuiKey_Backspace, ImGuiKey_LeftArrow,
-                         ImGuiKey_RightArrow, ImGuiKey_Insert})
-      gui_.press_key(app, key);
-    gui_.press_key(app, ImGuiKey_Tab);  // the update button, in the second round
-  }
-  EXPECT_EQ(gui_.host.close_requests, 0);
-  EXPECT_TRUE(jobs_.empty());
-  EXPECT_FALSE(app.error);
-  gui_.press_key(app, ImGuiKey_Tab);
-  gui_.press_key(app, ImGuiKey_Tab);
-  gui_.press_key(app, ImGuiKey_Enter);
-  EXPECT_EQ(jobs_.size(), 1u) << "Escape left the focus where it was";
+  gui_.type(app, {typed(Key::tab), typed(Key::tab), typed(Key::enter)});
+  ASSERT_EQ(starts, 1);
+  EXPECT_EQ(app.error, "Không mở được Zelto: Access is denied. (os error 5)");
+  KeyPress repeat = typed(Key::enter);
+  repeat.repeat = true;
+  for (int i = 0; i < 5; ++i) gui_.type(app, {repeat});
+  EXPECT_EQ(starts, 1);
+  gui_.type(app, {typed(Key::enter)});
+  EXPECT_EQ(starts, 2) << "let go and pressed again";
+}
+
+// The update starts from the keyboard: the focus leaves the disabled button
+// for the notes, and the frame goes with it.
+TEST_F(LauncherWindow, TheFocusLeavesAButtonThatBecomesDisabled) {
+  LauncherApp& app = make_app(installed_with_release());
+  gui_.type(app, {typed(Key::tab), typed(Key::space)});
+  ASSERT_TRUE(app.busy);
+  gui_.frame(app);
+  EXPECT_EQ(app.keyboard().focus(), FocusStop::notes);
+  EXPECT_FALSE(app.keyboard().framed(FocusStop::update));
+  EXPECT_TRUE(app.keyboard().framed(FocusStop::notes));
 }
 
 // Mouse users see exactly the window they always saw: the focus frame is
@@ -348,29 +395,31 @@ TEST_F(LauncherWindow, EscapeAndOtherKeysDoNothing) {
 TEST_F(LauncherWindow, TheFocusFrameShowsOnlyAfterAKey) {
   LauncherApp& app = make_app(installed_with_release());
   const ImU32 frame = opaque(255, 255, 255);
-  auto framed = [&](const std::optional<ItemRect>& button) {
-    const ItemRect around{ImVec2(button->min.x - 4.0f, button->min.y - 4.0f),
-                          ImVec2(button->max.x + 4.0f, button->max.y + 4.0f)};
-    return colours_within(around).count(frame) > 0;
+  auto framed = [&](const std::optional<ItemRect>& item) {
+    return colours_around(*item, 4.0f).count(frame) > 0;
+  };
+  // Which of launch, update and notes show the frame.
+  auto frames = [&] {
+    const ScreenItems& items = app.last_screen();
+    return std::vector<bool>{framed(items.launch_button), framed(items.update_button),
+                             framed(items.notes_frame)};
   };
   gui_.frame(app);
-  EXPECT_FALSE(framed(app.last_screen().update_button));
-  EXPECT_FALSE(framed(app.last_screen().launch_button));
+  EXPECT_EQ(frames(), (std::vector<bool>{false, false, false}));
 
-  gui_.press_key(app, ImGuiKey_Tab);
-  EXPECT_TRUE(framed(app.last_screen().update_button));
-  EXPECT_FALSE(framed(app.last_screen().launch_button));
-  gui_.press_key(app, ImGuiKey_Tab);
-  EXPECT_FALSE(framed(app.last_screen().update_button));
-  EXPECT_TRUE(framed(app.last_screen().launch_button));
+  gui_.press_key(app, Key::tab);
+  EXPECT_EQ(frames(), (std::vector<bool>{false, true, false}));
+  gui_.press_key(app, Key::tab);
+  EXPECT_EQ(frames(), (std::vector<bool>{true, false, false}));
+  gui_.press_key(app, Key::tab);
+  EXPECT_EQ(frames(), (std::vector<bool>{false, false, true})) << "the notes have the focus";
 
   gui_.hover(app, app.last_screen().notes_frame->center());
   ImGui::GetIO().MouseDown[0] = true;
   gui_.frame(app);
   ImGui::GetIO().MouseDown[0] = false;
   gui_.frame(app);
-  EXPECT_FALSE(framed(app.last_screen().update_button));
-  EXPECT_FALSE(framed(app.last_screen().launch_button));
+  EXPECT_EQ(frames(), (std::vector<bool>{false, false, false}));
 }
 
 // An error text in a script the window was opened without shows its own
@@ -393,8 +442,8 @@ TEST_F(LauncherWindow, ALaterErrorTextGetsItsLetters) {
   const int rebuilds = gui_.host.font_rebuilds;
   EXPECT_EQ(app.fonts().get(12.5f)->FindGlyphNoFallback(U'😀'), nullptr);
 
-  gui_.press_key(app, ImGuiKey_Tab);
-  gui_.press_key(app, ImGuiKey_Space);
+  gui_.press_key(app, Key::tab);
+  gui_.press_key(app, Key::space);
   ASSERT_EQ(jobs_.size(), 1u);
   EXPECT_EQ(gui_.host.font_rebuilds, rebuilds) << "the status is written in the base letters";
   ASSERT_TRUE(worker().send(FailedEvent{"Lỗi 😀: không ghi được tệp."}));

@@ -124,24 +124,33 @@ TEST_P(LongReleaseNotes, TheScrollKeysMoveTheNotes) {
   const float end = window_->ScrollMax.y;
   ASSERT_GT(end, 2.0f * page);
 
-  gui_.press_key(*app_, ImGuiKey_DownArrow);
+  gui_.press_key(*app_, Key::down);
   EXPECT_NEAR(window_->Scroll.y, line, 1.0f);
-  gui_.press_key(*app_, ImGuiKey_PageDown);
-  EXPECT_NEAR(window_->Scroll.y, line + page, 2.0f);  // each step is rounded
-  gui_.press_key(*app_, ImGuiKey_UpArrow);
-  EXPECT_NEAR(window_->Scroll.y, page, 3.0f);
-  gui_.press_key(*app_, ImGuiKey_End);
+  // A held key scrolls on at every repeat, as in every scrolling view.
+  KeyPress repeat;
+  repeat.key = Key::down;
+  repeat.repeat = true;
+  gui_.type(*app_, {repeat});
+  gui_.frame(*app_);
+  EXPECT_NEAR(window_->Scroll.y, 2.0f * line, 2.0f);
+  gui_.press_key(*app_, Key::up);
+  EXPECT_NEAR(window_->Scroll.y, line, 2.0f);
+  gui_.press_key(*app_, Key::page_down);
+  EXPECT_NEAR(window_->Scroll.y, line + page, 3.0f);  // each step is rounded
+  gui_.press_key(*app_, Key::up);
+  EXPECT_NEAR(window_->Scroll.y, page, 4.0f);
+  gui_.press_key(*app_, Key::end);
   EXPECT_FLOAT_EQ(window_->Scroll.y, end);
-  gui_.press_key(*app_, ImGuiKey_PageUp);
+  gui_.press_key(*app_, Key::page_up);
   EXPECT_NEAR(window_->Scroll.y, end - page, 1.0f);
-  gui_.press_key(*app_, ImGuiKey_Home);
+  gui_.press_key(*app_, Key::home);
   EXPECT_FLOAT_EQ(window_->Scroll.y, 0.0f);
   expect_text_throughout();
 
   // With a button focused the same keys leave the notes alone.
-  gui_.press_key(*app_, ImGuiKey_Tab);
-  gui_.press_key(*app_, ImGuiKey_PageDown);
-  gui_.press_key(*app_, ImGuiKey_End);
+  gui_.press_key(*app_, Key::tab);
+  gui_.press_key(*app_, Key::page_down);
+  gui_.press_key(*app_, Key::end);
   EXPECT_FLOAT_EQ(window_->Scroll.y, 0.0f);
 }
 
