@@ -1,3 +1,5 @@
+#include <sodium.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,6 +9,10 @@
 #include "update/release_keys.hpp"
 
 int main(int argc, char** argv) {
+  // libsodium is started before any other call into it, the reading of the
+  // built-in keys below among them. Should it fail, the signature check asks
+  // again and refuses every release, so a build with keys installs nothing.
+  [[maybe_unused]] const int sodium_started = sodium_init();
   std::vector<std::string> args;
   for (auto& arg : zelto::platform::command_line_arguments(argc, argv)) {
     // An argument that is not valid Unicode matches no option; leaving it

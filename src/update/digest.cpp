@@ -14,11 +14,15 @@ bool is_hex_digit(char c) {
 
 }  // namespace
 
+bool is_sha256_text(std::string_view word) {
+  return word.size() == 64 && std::all_of(word.begin(), word.end(), is_hex_digit);
+}
+
 std::optional<std::string> digest_from_certutil_output(std::string_view output) {
   const std::string decoded = text::from_utf8_lossy(output);
   for (const std::string_view line : text::split_lines(decoded)) {
     const std::string_view word = text::first_word(line);
-    if (word.size() == 64 && std::all_of(word.begin(), word.end(), is_hex_digit)) {
+    if (is_sha256_text(word)) {
       return text::ascii_lower(word);
     }
   }

@@ -6,6 +6,10 @@
 
 namespace zelto {
 
+// Whether `word` is a SHA-256 digest written out: exactly 64 hexadecimal
+// digits, in either case.
+bool is_sha256_text(std::string_view word);
+
 // The SHA-256 digest in `certutil -hashfile` output: the first line whose
 // first word is 64 hexadecimal digits, lower-cased. Absent otherwise (for
 // instance when the digest is written as pairs of digits with blanks).

@@ -37,8 +37,8 @@ Result<std::string, DownloadError> download_asset(const GitHubAsset& asset,
                                                   const std::string& stage_dir,
                                                   const DownloadWatch& watch = {});
 
-// Same, for the digest list: no connection time limit, as the list is small
-// and only fetched after the package came through.
+// Same, for the digest list and its signature: no connection time limit of
+// its own, as the files are small (curl's default limit applies).
 Result<std::string, DownloadError> download_digest_list(const GitHubAsset& asset,
                                                         const std::string& stage_dir);
 

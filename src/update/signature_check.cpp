@@ -109,12 +109,15 @@ std::string key_id_text(const std::array<unsigned char, 8>& id) {
 }
 
 bool comment_binds_tag(std::string_view comment, std::string_view tag_name) {
+  // Only ASCII blanks part words: a tag may hold any other character (git
+  // allows a no-break space), and such a tag must not bind its first part.
+  constexpr std::string_view blanks = " \t";
   const std::string wanted = "tag:" + std::string(tag_name);
   while (true) {
-    while (const std::size_t blank = text::white_space_length(comment))
-      comment.remove_prefix(blank);
-    if (comment.empty()) return false;
-    const std::string_view word = text::first_word(comment);
+    const std::size_t start = comment.find_first_not_of(blanks);
+    if (start == std::string_view::npos) return false;
+    comment.remove_prefix(start);
+    const std::string_view word = comment.substr(0, comment.find_first_of(blanks));
     if (word == wanted) return true;
     comment.remove_prefix(word.size());
   }

@@ -42,7 +42,7 @@ Result<MinisignSignature> read_signature_file(std::string_view text);
 std::string key_id_text(const std::array<unsigned char, 8>& id);
 
 // Whether the comment holds the word "tag:" + `tag_name` exactly, set apart
-// from any other words by white space.
+// from any other words by spaces or tabs (no other white space).
 bool comment_binds_tag(std::string_view comment, std::string_view tag_name);
 
 struct SignatureCheck {

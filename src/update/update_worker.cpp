@@ -59,6 +59,20 @@ FailedEvent failed(std::string message) {
   return FailedEvent{std::move(message)};
 }
 
+// The window's message for a digest list or package that did not pass.
+FailedEvent integrity_failure(IntegrityOutcome outcome) {
+  switch (outcome) {
+    case IntegrityOutcome::passed:  // never asked for
+    case IntegrityOutcome::not_made:
+      break;
+    case IntegrityOutcome::mismatch:
+      return failed("Tệp tải về bị lỗi hoặc không khớp mã kiểm tra toàn vẹn.");
+    case IntegrityOutcome::bad_signature:
+      return failed("Chữ ký số của bản cập nhật không hợp lệ.");
+  }
+  return failed("Không xác minh được tính toàn vẹn của gói cài đặt.");
+}
+
 // The steps of one run. Returns the terminal event, or nothing when the
 // process is ending before the installed files were touched.
 std::optional<UpdateEvent> run_steps(const UpdateJob& job, GateHold& gate) {
@@ -90,6 +104,13 @@ std::optional<UpdateEvent> run_steps(const UpdateJob& job, GateHold& gate) {
   const std::string downloading = "Đang tải bản cập nhật " + release.tag_name + " (" +
                                   megabytes_text(package->size) + " MB)...";
   job.events.send(ProgressEvent{downloading, download_start_fraction});
+  // With keys, the list and its signature come before the package: a release
+  // whose signature does not hold then costs two small files, not the package.
+  std::optional<Result<std::string, IntegrityOutcome>> list;
+  if (job.signing.required) {
+    list = fetch_digest_list(release, job.signing, stage_dir);
+    if (!*list) return integrity_failure(list->error());
+  }
   // The bar moves with the bytes on disk, so a long download never looks
   // like a hang; the message stays the same.
   DownloadProgress progress(package->size, DownloadProgress::Clock::now());
@@ -112,15 +133,11 @@ std::optional<UpdateEvent> run_steps(const UpdateJob& job, GateHold& gate) {
 
   job.events.send(
       ProgressEvent{"Đang kiểm tra tính toàn vẹn gói cài đặt...", download_end_fraction});
-  switch (check_integrity(release, job.signing, stage_dir, package_path)) {
-    case IntegrityOutcome::passed:
-      break;
-    case IntegrityOutcome::not_made:
-      return failed("Không xác minh được tính toàn vẹn của gói cài đặt.");
-    case IntegrityOutcome::mismatch:
-      return failed("Tệp tải về bị lỗi hoặc không khớp mã kiểm tra toàn vẹn.");
-    case IntegrityOutcome::bad_signature:
-      return failed("Chữ ký số của bản cập nhật không hợp lệ.");
+  if (!list) list = fetch_digest_list(release, job.signing, stage_dir);
+  if (!*list) return integrity_failure(list->error());
+  if (const auto checked = check_package_digest(list->value(), job.signing, *package, package_path);
+      checked != IntegrityOutcome::passed) {
+    return integrity_failure(checked);
   }
 
   if (!gate.enter()) return std::nullopt;

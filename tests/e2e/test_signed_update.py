@@ -1,8 +1,9 @@
 """Signed releases through the update worker (zelto-update-driver, given the
 keys a launcher would be built with): a digest list signed with the real
 minisign installs; every other signature fails the run with the one message,
-before certutil runs and with nothing installed changed. A build without keys
-never takes the signature for the digest list.
+before the package is downloaded and with nothing installed changed. The
+signed list vouches for the package only on a line that names it. A build
+without keys never takes the signature for the digest list.
 """
 
 import tempfile
@@ -66,14 +67,14 @@ class SignedUpdateRun(test_update.UpdateRun):
             keys = ["--public-key", public_key_line(other_public), *self.keys]
         signature = sign(self.digest_list_bytes, "tag:v0.2.4 zelto 0.2.4 by the publishing job")
         self.assertEqual(signature.split(b"\n")[1][:2], b"RU")  # "ED": prehashed
-        self.check_installs(self.assets(signature), keys, [PACKAGE, LIST, SIGNATURE])
+        self.check_installs(self.assets(signature), keys, [LIST, SIGNATURE, PACKAGE])
 
     def test_a_legacy_signature_installs(self):
         signature = sign(self.digest_list_bytes, "tag:v0.2.4", legacy=True)
         self.assertEqual(signature.split(b"\n")[1][:2], b"RW")  # "Ed": over the list itself
-        self.check_installs(self.assets(signature), self.keys, [PACKAGE, LIST, SIGNATURE])
+        self.check_installs(self.assets(signature), self.keys, [LIST, SIGNATURE, PACKAGE])
 
-    def test_every_other_signature_is_refused_before_certutil_and_changes_nothing(self):
+    def test_every_other_signature_is_refused_before_the_package_and_changes_nothing(self):
         for case, signature in refused_signatures(self.digest_list_bytes).items():
             with self.subTest(case):
                 self.server.requests.clear()
@@ -84,16 +85,33 @@ class SignedUpdateRun(test_update.UpdateRun):
                     self.check_failure(assets, 0, UNSIGNED, extra=self.keys)
                     self.assertEqual(self.requested(), [])
                 else:
-                    self.check_failure(assets, 2, BAD_SIGNATURE, extra=self.keys)
-                    self.assertEqual(self.requested(), [PACKAGE, LIST, SIGNATURE])
+                    self.check_failure(assets, 1, BAD_SIGNATURE, extra=self.keys)
+                    self.assertEqual(self.requested(), [LIST, SIGNATURE])
                 self.assertFalse(self.certutil_log.exists())
+                self.assertFalse((self.tmpdir / "zelto_update_stage" / PACKAGE).exists())
 
     def test_a_signature_that_cannot_be_downloaded_is_refused(self):
         signature = sign(self.digest_list_bytes, "tag:v0.2.4")
         assets = self.assets(signature)
         self.server.add_file(SIGNATURE, signature, status=404)
-        self.check_failure(assets, 2, BAD_SIGNATURE, extra=self.keys)
+        self.check_failure(assets, 1, BAD_SIGNATURE, extra=self.keys)
+        self.assertEqual(self.requested(), [LIST, SIGNATURE])
         self.assertFalse(self.certutil_log.exists())
+
+    def test_a_signed_list_vouches_for_the_package_only_on_the_line_naming_it(self):
+        # Another file of the release (here a Linux build) uploaded under the
+        # Windows package's name: the list vouches for its digest, but not as
+        # the package's.
+        self.digest_list_bytes = (f"{sha256_hex(b'the Windows build')}  {PACKAGE}\n"
+                                  f"{sha256_hex(test_update.FULL_PACKAGE)}  zelto-linux-x64.zip\n"
+                                  ).encode()
+        signature = sign(self.digest_list_bytes, "tag:v0.2.4")
+        self.check_failure(self.assets(signature), 2, test_update.MISMATCH, extra=self.keys)
+        self.assertEqual(self.requested(), [LIST, SIGNATURE, PACKAGE])
+        # A build without keys keeps finding the digest anywhere in the list.
+        self.server.requests.clear()
+        self.certutil_log.unlink()
+        self.check_installs(self.assets(signature), [], [PACKAGE, LIST])
 
     def test_a_build_without_keys_installs_and_never_takes_the_signature_for_the_list(self):
         # The signature stands first and its name holds "sha256" as well.

@@ -344,6 +344,22 @@ class UpdateRun(ServerTestCase):
         self.assertEqual(self.installed(), before)
         self.assertIsNone(running.poll(), "the running program was not ended")
 
+    def test_an_install_folder_the_user_can_write_to_but_not_read_installs(self):
+        # The folder cannot be opened for its flush after each rename; the
+        # renames are done all the same, and the update with them.
+        running = self.install_old_program()
+        self.sandbox.app_dir.chmod(0o333)
+        self.addCleanup(self.sandbox.app_dir.chmod, 0o755)
+        events = self.run_update("v0.2.4", self.offer_zip({
+            "zelto.exe": NEW_PROGRAM, "zelto-cli.exe": NEW_COMPANION,
+            "zelto-launcher.exe": NEW_LAUNCHER}))
+        self.sandbox.app_dir.chmod(0o755)
+        self.assertEqual(events[-1]["event"], "finished", events)
+        self.assertEqual(running.wait(timeout=30), -9, "the running program was ended")
+        for path, data in ((self.sandbox.program, NEW_PROGRAM), (self.companion, NEW_COMPANION),
+                           (self.sandbox.launcher, NEW_LAUNCHER)):
+            self.assertEqual(path.read_bytes(), data, path)
+
     # -- failures: nothing installed may change -----------------------------
 
     def check_failure(self, assets, progress_count, message, **kwargs):

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,36 @@ TEST(CheckReport, ComparesALocalPackageWithTheDigestList) {
     ASSERT_TRUE(report.local_package) << c.why;
     EXPECT_EQ(report.local_package->outcome, c.outcome) << c.why;
     EXPECT_EQ(report.verdict, c.verdict) << c.why;
+  }
+}
+
+TEST(CheckReport, WithKeysTheListMustGiveTheDigestForThePackagesName) {
+  const std::string digest = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
+  struct Case {
+    const char* why;
+    std::string list;
+    IntegrityOutcome with_keys;
+    IntegrityOutcome without_keys;
+  };
+  const Case cases[] = {
+      {"on the package's line", digest + " *zelto-windows-x64.zip\n", IntegrityOutcome::passed,
+       IntegrityOutcome::passed},
+      {"only under another name", digest + "  zelto-linux-x64.tar.gz\n", IntegrityOutcome::mismatch,
+       IntegrityOutcome::passed},
+  };
+  for (const Case& c : cases) {
+    CheckOptions options;
+    options.package = LocalPackage{"p.zip", digest, "", c.list, ""};
+    EXPECT_EQ(check(release_with({package, sums}), options).local_package->outcome, c.without_keys)
+        << c.why;
+    options.signing = SignatureInput{};
+    const CheckReport report = check(release_with({package, sums}), options);
+    EXPECT_EQ(report.local_package->outcome, c.with_keys) << c.why;
+    const bool named_problem =
+        std::any_of(report.problems.begin(), report.problems.end(), [](const std::string& p) {
+          return p.find("on a line naming \"zelto-windows-x64.zip\"") != std::string::npos;
+        });
+    EXPECT_EQ(named_problem, c.with_keys == IntegrityOutcome::mismatch) << c.why;
   }
 }
 

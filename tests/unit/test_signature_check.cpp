@@ -113,21 +113,37 @@ TEST(SignatureFile, ReadsOnlyTheFourLinesMinisignWrites) {
 TEST(SignatureFile, TagWordMustStandAloneAndExact) {
   struct Case {
     const char* comment;
+    const char* tag;
     bool bound;
   };
+  const char* no_break_tag =
+      "v0.2.4\xc2\xa0"
+      "beta";  // git allows U+00A0 in a tag
   const Case cases[] = {
-      {"tag:v0.2.4", true},
-      {"zelto tag:v0.2.4\tbuilt", true},
-      {"tag:v0.2.4\xe3\x80\x80x", true},  // an ideographic space is white space too
-      {"tag:v0.2.4,", false},
-      {"tag:v0.2.40", false},
-      {"xtag:v0.2.4", false},
-      {"tag:V0.2.4", false},
-      {"tag: v0.2.4", false},
-      {"", false},
+      {"tag:v0.2.4", "v0.2.4", true},
+      {"zelto tag:v0.2.4\tbuilt", "v0.2.4", true},
+      {"\t tag:v0.2.4  ", "v0.2.4", true},
+      // Only spaces and tabs part words: other white space is part of the tag.
+      {"tag:v0.2.4\xc2\xa0"
+       "beta",
+       "v0.2.4", false},
+      {"tag:v0.2.4\xc2\xa0"
+       "beta",
+       no_break_tag, true},
+      {"tag:v0.2.4\xe3\x80\x80x", "v0.2.4", false},  // an ideographic space
+      {"tag:v0.2.4\nx", "v0.2.4", false},
+      {"tag:v0.2.4\xc2\xa0"
+       "beta",
+       "v0.2.4\xc2\xa0", false},
+      {"tag:v0.2.4,", "v0.2.4", false},
+      {"tag:v0.2.40", "v0.2.4", false},
+      {"xtag:v0.2.4", "v0.2.4", false},
+      {"tag:V0.2.4", "v0.2.4", false},
+      {"tag: v0.2.4", "v0.2.4", false},
+      {"", "v0.2.4", false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(comment_binds_tag(c.comment, "v0.2.4"), c.bound) << c.comment;
+    EXPECT_EQ(comment_binds_tag(c.comment, c.tag), c.bound) << c.comment << " / " << c.tag;
 }
 
 TEST(ReleaseKeys, OnlyPublicKeyLinesBecomeKeysButAnyLineMakesSigningRequired) {

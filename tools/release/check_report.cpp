@@ -33,14 +33,17 @@ std::string quoted(const std::string& s) {
   return "\"" + s + "\"";
 }
 
-PackageDigestCheck compare_local_package(const LocalPackage& local) {
+// `package_name`: the name the list must give the digest for, as a launcher
+// built with keys reads it; absent for one without keys.
+PackageDigestCheck compare_local_package(const LocalPackage& local,
+                                         std::optional<std::string_view> package_name) {
   PackageDigestCheck check{local.path, local.digest, IntegrityOutcome::not_made, {}};
   if (!local.digest) {
     check.detail = "the package cannot be read: " + local.read_error;
   } else if (!local.digest_list) {
     check.detail = "the digest list cannot be had: " + local.list_error;
   } else {
-    check.outcome = compare_with_digest_list(*local.digest_list, *local.digest);
+    check.outcome = compare_with_digest_list(*local.digest_list, *local.digest, package_name);
     if (check.outcome == IntegrityOutcome::not_made) {
       check.detail = "the digest list is not UTF-8 text, so the launcher cannot read it";
     }
@@ -167,11 +170,16 @@ CheckReport make_check_report(std::string source, const Result<GitHubRelease>& d
   }
 
   if (options.package) {
-    report.local_package = compare_local_package(*options.package);
+    std::optional<std::string_view> named;
+    if (options.signing && report.package) named = report.package->asset.name;
+    report.local_package = compare_local_package(*options.package, named);
     const PackageDigestCheck& local = *report.local_package;
     if (local.outcome == IntegrityOutcome::mismatch) {
+      const std::string where =
+          named ? " on a line naming " + quoted(std::string(*named)) : std::string();
       report.problems.push_back("the digest list does not hold the digest of " +
-                                quoted(local.path) + ": the launcher would refuse the download");
+                                quoted(local.path) + where +
+                                ": the launcher would refuse the download");
     } else if (local.outcome == IntegrityOutcome::not_made) {
       report.problems.push_back("the digest of " + quoted(local.path) +
                                 " could not be compared: " + local.detail);

@@ -1,5 +1,7 @@
 // zelto-release: the publishers' tool. Packs a release the way the launcher
 // expects it, and tells what the launcher would do with a published one.
+#include <sodium.h>
+
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -200,5 +202,11 @@ int run(const std::vector<std::optional<std::string>>& raw_args) {
 }  // namespace zelto::release_tool
 
 int main(int argc, char** argv) {
+  // Before any other call into libsodium (the digests, the signature check).
+  if (sodium_init() < 0) {
+    std::fputs("zelto-release: the cryptography library (libsodium) could not be started\n",
+               stderr);
+    return 2;
+  }
   return zelto::release_tool::run(zelto::platform::command_line_arguments(argc, argv));
 }

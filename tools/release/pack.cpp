@@ -36,8 +36,9 @@ Status<> check_as_launcher(const std::vector<ZipEntry>& unpacked, const std::str
     return Status<>::fail("the launcher would not choose " + std::string(package_file_name) +
                           " and " + std::string(digest_list_file_name));
   }
-  if (compare_with_digest_list(digest_list, digest) != IntegrityOutcome::passed) {
-    return Status<>::fail("the digest list does not hold the package's digest");
+  // As a launcher built with keys reads it: the digest on the package's own line.
+  if (compare_with_digest_list(digest_list, digest, package->name) != IntegrityOutcome::passed) {
+    return Status<>::fail("the digest list does not give the package's digest for its name");
   }
   const bool has_program = std::any_of(unpacked.begin(), unpacked.end(), [](const ZipEntry& e) {
     return text::equals_ignore_ascii_case(platform::file_name(e.name), install_names::program_file);

@@ -78,12 +78,13 @@ Result<TempFile, OsError> create_temp_beside(const std::string& target) {
   return Result<TempFile, OsError>::ok({fd, pattern});
 }
 
-// Makes a rename in `folder` last through a power cut. A file system that
-// cannot sync folders says EINVAL; there the rename is as safe as it gets.
-bool sync_folder(const std::string& folder) {
+// Makes a rename in `folder` last through a power cut, as far as the system
+// lets it. A folder that cannot be opened (one the user may write to but not
+// read) or synced (EINVAL where the file system cannot, EIO from a failing
+// disk) leaves the rename as safe as it gets there.
+void sync_folder(const std::string& folder) {
   Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0) return false;
-  return ::fsync(dir.get()) == 0 || errno == EINVAL;
+  if (dir.get() >= 0) (void)::fsync(dir.get());
 }
 
 // Writes through `fill` into a new temporary file beside `target` with the
@@ -104,16 +105,18 @@ Result<std::string, OsError> write_temporary(const std::string& target, mode_t m
   return R::ok(std::move(temp->path));
 }
 
-// The data reached the disk before the rename, and the rename does before
-// success is reported, so after a power cut the target is the whole old or
-// the whole new file, never an empty one.
+// The data reached the disk before the rename, so after a power cut the
+// target is the whole old or the whole new file, never an empty one. The
+// folder is flushed after the rename, best effort: once the rename is done
+// the target is the new file, and reporting a failure would have the caller
+// treat a completed replacement as one that did not happen.
 Status<OsError> rename_into_place(const std::string& temp, const std::string& target) {
   if (::rename(temp.c_str(), target.c_str()) != 0) {
     const OsError error = last_os_error();
     ::unlink(temp.c_str());
     return Status<OsError>::fail(error);
   }
-  if (!sync_folder(folder_of(target))) return failure();
+  sync_folder(folder_of(target));
   return success();
 }
 

@@ -140,17 +140,19 @@ TEST_F(DurableReplace, TheCopyIsFlushedBeforeTheRenameAndTheFolderAfterIt) {
   }
 }
 
-TEST_F(DurableReplace, AFlushThatFailsIsAFailedCopy) {
+TEST_F(DurableReplace, AFailedFlushOfTheCopyFailsAndOneOfTheFolderDoesNot) {
   struct Case {
     const char* what;
-    bool fails_folder;   // else the temporary copy's flush fails
+    bool fails_folder;  // else the temporary copy's flush fails
+    bool succeeds;
     const char* target;  // what the target holds afterwards
   };
   const Case cases[] = {
       // Nothing was renamed: the target is the old file whole.
-      {"copy", false, "old"},
-      // Renamed, but the rename may not survive a power cut: reported all the same.
-      {"folder", true, "new"},
+      {"copy", false, false, "old"},
+      // The rename is done, and the target is the new file: a failure would
+      // report a completed replacement as one that did not happen.
+      {"folder", true, true, "new"},
   };
   for (const Operation& operation : operations) {
     for (const Case& c : cases) {
@@ -158,8 +160,11 @@ TEST_F(DurableReplace, AFlushThatFailsIsAFailedCopy) {
       const auto result = run(operation, [&](const std::string& path) {
         return (path == folder_path_) == c.fails_folder;
       });
-      ASSERT_FALSE(result);
-      EXPECT_EQ(result.error().code, static_cast<std::uint32_t>(EIO));
+      ASSERT_EQ(result.has_value(), c.succeeds);
+      if (!c.succeeds) {
+        EXPECT_EQ(result.error().code, static_cast<std::uint32_t>(EIO));
+      }
+      EXPECT_EQ(watch.flushes.size(), c.fails_folder ? 2u : 1u);
       EXPECT_EQ(contents(target_), c.target);
       EXPECT_TRUE(leftovers().empty());
     }
