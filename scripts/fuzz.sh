@@ -14,6 +14,6 @@ case "$seconds" in
 esac
 
 bash scripts/install-deps.sh
-cmake --preset fuzz >/dev/null
+cmake --preset fuzz -DZELTO_FUZZ_SECONDS="$seconds" >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
-ZELTO_FUZZ_SECONDS="$seconds" ctest --test-dir build/fuzz --output-on-failure --timeout "$((seconds + 600))"
+ctest --test-dir build/fuzz --output-on-failure

@@ -30,6 +30,6 @@ cmake --build --preset windows -j "$jobs"
 ctest --test-dir build/windows --output-on-failure
 
 # The fuzz targets, briefly: each replays its corpus, then fuzzes for 3 s.
-cmake --preset fuzz >/dev/null
+cmake --preset fuzz -DZELTO_FUZZ_SECONDS=3 >/dev/null
 cmake --build --preset fuzz -j "$jobs"
 ctest --test-dir build/fuzz --output-on-failure -j "$jobs"
