@@ -52,6 +52,21 @@ class WindowsBinary(unittest.TestCase):
         for text in (b'level="asInvoker"', b"PerMonitorV2", b"<activeCodePage", b">UTF-8<"):
             self.assertIn(text, self.data)
 
+    def test_is_stripped_and_its_symbols_lie_beside_it(self):
+        self.assertNotIn(".debug_", self.sections(LAUNCHER))
+        symbols = subprocess.run([OBJDUMP, "-t", str(LAUNCHER)], check=True, capture_output=True,
+                                 text=True, timeout=60).stdout
+        self.assertIn("no symbols", symbols)
+        debug_file = LAUNCHER.with_name(LAUNCHER.name + ".debug")
+        self.assertIn(".debug_info", self.sections(debug_file))
+        # The program names the file (then padding and a checksum).
+        self.assertIn(b"zelto-launcher.exe.debug\0", self.data)
+
+    @staticmethod
+    def sections(path):
+        return subprocess.run([OBJDUMP, "-h", str(path)], check=True, capture_output=True,
+                              text=True, timeout=60).stdout
+
     def test_carries_the_icon_in_seven_png_sizes(self):
         # Each image of the icon group is stored as a whole PNG file; read the
         # size from each embedded PNG header.

@@ -98,7 +98,7 @@ class KillAnywhere(ServerTestCase):
                 os.killpg(run.pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
-            run.wait()
+            run.wait(timeout=60)
         return run.returncode, output.decode(errors="replace")
 
     def killed_update(self, box, point=None, log=None):

@@ -107,7 +107,7 @@ class UpdateRun(ServerTestCase):
         self.companion.write_bytes(OLD_COMPANION)
         running = subprocess.Popen(self.sandbox.command(program), stdin=subprocess.DEVNULL,
                                    env=self.sandbox.env())
-        self.addCleanup(lambda: (running.kill(), running.wait()))
+        self.addCleanup(lambda: (running.kill(), running.wait(timeout=60)))
         return running
 
     def run_update(self, tag, assets, program=None, extra=(), keep_download_progress=False, **env):

@@ -108,7 +108,7 @@ class WindowTest(ServerTestCase):
         def stop():
             if process.poll() is None:
                 process.kill()
-            process.wait()
+            process.wait(timeout=60)
         self.addCleanup(stop)
         self.launcher = process
         return process

@@ -73,7 +73,7 @@ class Display:
                 self.process.wait(timeout=10)
             except subprocess.TimeoutExpired:
                 self.process.kill()
-                self.process.wait()
+                self.process.wait(timeout=60)
 
 
 def xdotool(env, *args, timeout=30):

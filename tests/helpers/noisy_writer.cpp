@@ -106,10 +106,15 @@ int main(int argc, char** argv) {
     }
     return exit_code;
   }
+  // The waiting modes give up after this long (exit code 4), so a caller that
+  // failed before releasing them never leaves them running.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(5);
   if (mode == "hold") {
     write_report(helper::working_folder());
-    while (!helper::exists_beside_self("release.txt"))
+    while (!helper::exists_beside_self("release.txt")) {
+      if (std::chrono::steady_clock::now() > give_up) return 4;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     return 0;
   }
   if (mode == "until-exists" && argc == 3) {
@@ -120,6 +125,7 @@ int main(int argc, char** argv) {
         std::fclose(file);
         return 0;
       }
+      if (std::chrono::steady_clock::now() > give_up) return 4;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
@@ -138,7 +144,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (mode == "sleep") {
-    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Until it is ended, which its callers do within seconds.
+    std::this_thread::sleep_until(give_up);
+    return 4;
   }
   std::fprintf(stderr, "unknown mode\n");
   return 2;

@@ -153,6 +153,8 @@ TEST(RunTool, WhileWaitingIsCalledOnTheCallingThreadAtItsIntervalUntilTheToolEnd
       ASSERT_TRUE(platform::write_file_atomic(release, "go"));
     }
   };
+  // Should the fifth call never come, the limit ends the tool and the test fails.
+  options.time_limit = std::chrono::minutes(2);
   const auto started = std::chrono::steady_clock::now();
   const auto run = run_tool("noisy-writer", {"until-exists", release}, options);
   const auto ended = std::chrono::steady_clock::now();

@@ -34,14 +34,25 @@ class Closer {
   std::thread thread_;
 };
 
-// Waits until the closer has closed the gate, however late its thread runs:
-// an enter that still succeeds is left again at once, so it never keeps the
-// closer waiting.
-void wait_until_closed(InstallGate& gate) {
+// Waits until the closer has closed the gate, however late its thread runs,
+// for a long time as a safety net only: an enter that still succeeds is left
+// again at once, so it never keeps the closer waiting.
+bool wait_until_closed(InstallGate& gate) {
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
   while (gate.enter()) {
     gate.leave();
+    if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::yield();
   }
+  return true;
+}
+
+// Whether the gate lets a new holder in; one that got in leaves at once, so a
+// failed check never leaves the closer waiting for good.
+bool lets_in(InstallGate& gate) {
+  if (!gate.enter()) return false;
+  gate.leave();
+  return true;
 }
 
 TEST(InstallGate, ClosingWaitsForEveryHolderNotOnlyTheFirstToLeave) {
@@ -51,10 +62,10 @@ TEST(InstallGate, ClosingWaitsForEveryHolderNotOnlyTheFirstToLeave) {
   gate.leave();
 
   Closer closer(gate);
-  wait_until_closed(gate);
+  EXPECT_TRUE(wait_until_closed(gate));
   // Closed, with one holder still inside: the closer must still be waiting.
   EXPECT_FALSE(closer.returned()) << "closed while one holder was still inside";
-  EXPECT_FALSE(gate.enter()) << "nobody new gets in once closed";
+  EXPECT_FALSE(lets_in(gate)) << "nobody new gets in once closed";
 
   gate.leave();
   EXPECT_TRUE(closer.wait_returned());
@@ -65,7 +76,7 @@ TEST(InstallGate, ALeaveWithoutAnEnterOpensNothing) {
   gate.leave();  // a leave without an enter must not make room for a later holder
   ASSERT_TRUE(gate.enter());
   Closer closer(gate);
-  wait_until_closed(gate);
+  EXPECT_TRUE(wait_until_closed(gate));
   EXPECT_FALSE(closer.returned());
   gate.leave();
   EXPECT_TRUE(closer.wait_returned());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <chrono>
 #include <thread>
 
 #include "platform/files.hpp"
@@ -40,6 +41,14 @@ class OpenFile {
   HANDLE handle_;
 };
 
+// A held program ends when the test writes release.txt; should the test fail
+// before that, the limit ends it.
+RunOptions hold_limit() {
+  RunOptions options;
+  options.time_limit = std::chrono::minutes(2);
+  return options;
+}
+
 TEST(FilesWin32, ARunningProgramCanBeRenamedAndItsNameReused) {
   TempFolder temp;
   const std::string launcher = temp / "zelto-launcher.exe";
@@ -47,7 +56,7 @@ TEST(FilesWin32, ARunningProgramCanBeRenamedAndItsNameReused) {
   ASSERT_TRUE(copy_file(testing::helper_program("noisy-writer"), launcher));
 
   Result<ToolOutput, OsError> run = Result<ToolOutput, OsError>::fail({});
-  std::thread running([&] { run = run_tool(launcher, {"hold"}); });
+  std::thread running([&] { run = run_tool(launcher, {"hold"}, hold_limit()); });
   const bool started = testing::wait_for_file(temp / "started-in.txt").has_value();
 
   const auto renamed = rename_file(launcher, old_launcher);
@@ -73,7 +82,7 @@ TEST(FilesWin32, ACopyTakesTheRunningLaunchersPlaceWhichMovesAside) {
   write_text_file(aside, "a leftover of an earlier update");
 
   Result<ToolOutput, OsError> run = Result<ToolOutput, OsError>::fail({});
-  std::thread running([&] { run = run_tool(launcher, {"hold"}); });
+  std::thread running([&] { run = run_tool(launcher, {"hold"}, hold_limit()); });
   const bool started = testing::wait_for_file(temp / "started-in.txt").has_value();
   const auto copy = copy_beside(testing::helper_program("arg-echo"), launcher);
   const auto moved = copy ? move_copy_over_running_executable(copy.value(), launcher, aside)
