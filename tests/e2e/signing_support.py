@@ -73,10 +73,11 @@ def digest_list_for(package):
     return f"{hashlib.sha256(package).hexdigest()}  {PACKAGE_NAME}\n".encode()
 
 
-def offer_signed(server, package, signature, tag="v0.2.4"):
+def offer_signed(server, package, signature, tag="v0.2.4", listed=None):
     """Has `server` (an e2e_support.ReleaseServer) offer `tag` with the package,
-    its digest list and, unless `signature` is None, the list's signature."""
-    listed = digest_list_for(package)
+    its digest list (`listed`, else the package's own line) and, unless
+    `signature` is None, the list's signature."""
+    listed = listed or digest_list_for(package)
     assets = [(PACKAGE_NAME, len(package), server.add_file(PACKAGE_NAME, package)),
               (LIST_NAME, len(listed), server.add_file(LIST_NAME, listed))]
     if signature is not None:

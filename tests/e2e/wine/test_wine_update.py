@@ -8,16 +8,13 @@ with is read back from the window's pixels.
 
 import unittest
 
-from wine_support import (BUILD_DIR, LAUNCHER, WINE_TIMEOUT, Profile, config_bytes, hand_over,
-                          wine_command, windows_path_of)
+from wine_support import LAUNCHER, Profile, config_bytes, windows_path_of
 from wine_window_session import (DIGEST_LIST_NAME, FILES_URL, NEW_COMPANION, OLD_COMPANION,
                                  PACKAGE_NAME, WineWindowSession, changed_paths, new_launcher,
                                  new_program, old_program)
 from e2e_support import ReleaseServer, make_zip, sha256_hex  # noqa: E402 (found through wine_support)
-from error_text import drawn_error_text, wait_for_error_text  # noqa: E402
+from error_text import wait_for_error_text  # noqa: E402
 from x_display import ONLY_BUTTON, UPDATE_BUTTON, wait_until  # noqa: E402
-
-SCREENS = BUILD_DIR / "tools" / "screens" / "zelto-screens.exe"
 
 # curl's own words, as the window shows them behind the launcher's.
 DOWNLOAD_FAILED = "Tải xuống thất bại: "
@@ -326,17 +323,6 @@ class WineUpdateTest(WineWindowSession):
             if launcher.poll() is None:
                 launcher.kill()
                 launcher.wait(timeout=60)
-
-    def drawn_error_text(self, message):
-        def command(output, text):
-            hand_over(output.parent)  # Wine runs as the ordinary user
-            return wine_command("wine", SCREENS, "failed", windows_path_of(output), text)
-        return drawn_error_text(command, message, self.env(), WINE_TIMEOUT)
-
-    def keep_shot(self, name, shot):
-        folder = BUILD_DIR / "e2e-screenshots"
-        folder.mkdir(parents=True, exist_ok=True)
-        shot.save_png(folder / f"wine-failed-{name.replace(' ', '-')}.png")
 
 
 if __name__ == "__main__":

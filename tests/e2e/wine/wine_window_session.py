@@ -26,15 +26,18 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from wine_support import (HAVE_WINE, LAUNCHER, STAND_IN, STANDINS_DIR, TEST_CURL, WINE_TIMEOUT,
+from wine_support import (BUILD_DIR, HAVE_WINE, LAUNCHER, STAND_IN, STANDINS_DIR, TEST_CURL, WINE_TIMEOUT,
                           Profile, WineSandbox, curl_home, hand_over, keep_wine_running,
                           prepare_prefix, run_wine_as_ordinary_user, set_user_temp, stop_wine,
                           wine_command, wine_env, windows_path_of)
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 from e2e_support import ReleaseServer, release_json, sha256_hex  # noqa: E402
+from error_text import drawn_error_text  # noqa: E402
 from x_display import (Display, ask_window_to_close, click, find_window, press_keys,  # noqa: E402
                        wait_until, xdotool)
+
+SCREENS = BUILD_DIR / "tools" / "screens" / "zelto-screens.exe"
 
 FILES_URL = "https://downloads.zelto.test/files/"
 PACKAGE_NAME = "Zelto-Windows-x64.zip"
@@ -219,6 +222,18 @@ class WineWindowSession(unittest.TestCase):
 
     def still_open_after(self, seconds):
         return not wait_until(lambda: self.launcher.poll() is not None, seconds)
+
+    def drawn_error_text(self, message):
+        """`message` as the window draws it when a run has failed (error_text.py)."""
+        def command(output, text):
+            hand_over(output.parent)  # Wine runs as the ordinary user
+            return wine_command("wine", SCREENS, "failed", windows_path_of(output), text)
+        return drawn_error_text(command, message, self.env(), WINE_TIMEOUT)
+
+    def keep_shot(self, name, shot):
+        folder = BUILD_DIR / "e2e-screenshots"
+        folder.mkdir(parents=True, exist_ok=True)
+        shot.save_png(folder / f"wine-failed-{name.replace(' ', '-')}.png")
 
     def run_launcher(self, box):
         """Runs the launcher without a window to its end (the next start)."""
