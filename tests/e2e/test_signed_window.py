@@ -40,7 +40,8 @@ class SignedWindowTest(test_window.WindowTest):
 
         self.assertEqual(self.box.program.read_bytes(), new_program)
         self.assertEqual(self.box.config_file.read_bytes(), test_window.config_bytes("0.2.4"))
-        self.assertEqual(self.files_asked(), [PACKAGE_NAME, LIST_NAME, SIGNATURE_NAME])
+        # The list and its signature are checked before the package is fetched.
+        self.assertEqual(self.files_asked(), [LIST_NAME, SIGNATURE_NAME, PACKAGE_NAME])
 
     def test_every_other_release_is_refused_with_the_window_left_open(self):
         self.install_old_program()
@@ -71,6 +72,7 @@ class SignedWindowTest(test_window.WindowTest):
                 self.assertFalse(wait_until(lambda: self.launcher.poll() is not None, 5),
                                  self.launcher_output())
                 self.assertEqual(self.installed(), before)
+                self.assertNotIn(PACKAGE_NAME, self.files_asked())
 
                 ask_window_to_close(self.display.name, window)
                 self.wait_for_exit(timeout=30)
