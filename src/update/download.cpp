@@ -1,6 +1,7 @@
 #include "update/download.hpp"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "common/text.hpp"
@@ -46,7 +47,8 @@ Result<std::string, DownloadError> run_curl(std::vector<std::string> args, const
   if (!run) return Out::fail({DownloadError::Kind::not_started, run.error().text()});
   if (run->exit_code != 0 || !platform::path_exists(path)) {
     const std::string message = text::from_utf8_lossy(run->std_err);
-    return Out::fail({DownloadError::Kind::failed, std::string(text::trim(message))});
+    return Out::fail(
+        {DownloadError::Kind::failed, std::string(text::trim(message)), run->exit_code});
   }
   return Out::ok(path);
 }
@@ -79,6 +81,14 @@ Result<std::string, DownloadError> download_asset(const GitHubAsset& asset,
                                                   const std::string& stage_dir,
                                                   const DownloadWatch& watch) {
   return run_curl(package_download_arguments(), asset, stage_dir, watch);
+}
+
+Result<std::string, DownloadError> continue_asset_download(const GitHubAsset& asset,
+                                                           const std::string& stage_dir,
+                                                           const DownloadWatch& watch) {
+  std::vector<std::string> args = package_download_arguments();
+  args.insert(args.end(), {"-C", "-"});
+  return run_curl(std::move(args), asset, stage_dir, watch);
 }
 
 Result<std::string, DownloadError> download_digest_list(const GitHubAsset& asset,

@@ -17,6 +17,7 @@ struct DownloadError {
   };
   Kind kind = Kind::failed;
   std::string text;
+  std::uint32_t exit_code = 0;  // curl's, when it ran and failed
 };
 
 // Called on the downloading thread, about ten times a second, with the bytes
@@ -36,6 +37,12 @@ std::vector<std::string> digest_list_download_arguments();
 Result<std::string, DownloadError> download_asset(const GitHubAsset& asset,
                                                   const std::string& stage_dir,
                                                   const DownloadWatch& watch = {});
+
+// Same, but continues the file already stored there from its end (curl's
+// "-C -"); with no file there, a download from the start.
+Result<std::string, DownloadError> continue_asset_download(const GitHubAsset& asset,
+                                                           const std::string& stage_dir,
+                                                           const DownloadWatch& watch = {});
 
 // Same, for the digest list and its signature: no connection time limit of
 // its own, as the files are small (curl's default limit applies).

@@ -19,7 +19,9 @@
 #include "update/integrity_check.hpp"
 #include "update/leftover_temporaries.hpp"
 #include "update/package_choice.hpp"
+#include "update/resumable_download.hpp"
 #include "update/size_text.hpp"
+#include "update/stage_folder.hpp"
 #include "update/unpack.hpp"
 
 namespace zelto {
@@ -47,13 +49,6 @@ class GateHold {
   InstallGate* gate_;
   bool held_ = false;
 };
-
-// True when `path` still exists and is not an empty folder.
-bool holds_anything(const std::string& path) {
-  if (!platform::path_exists(path)) return false;
-  const auto entries = platform::list_directory(path);
-  return !entries || !entries->empty();
-}
 
 FailedEvent failed(std::string message) {
   return FailedEvent{std::move(message)};
@@ -92,13 +87,9 @@ std::optional<UpdateEvent> run_steps(const UpdateJob& job, GateHold& gate) {
 
   const std::string stage_dir =
       platform::join_path(platform::temp_dir(), install_names::stage_folder);
-  // Whatever an earlier run left must go: a package unpacked over an old tree
-  // could have the old program found and installed in place of the new one.
-  if (const auto removed = platform::remove_all(stage_dir); !removed && holds_anything(stage_dir)) {
-    return failed("Không tạo được thư mục tạm: " + removed.error().text());
-  }
-  if (const auto made = platform::create_directories(stage_dir); !made) {
-    return failed("Không tạo được thư mục tạm: " + made.error().text());
+  const auto partial = partial_download_of(*package, release.tag_name);
+  if (const auto prepared = prepare_stage_folder(stage_dir, partial); !prepared) {
+    return failed("Không tạo được thư mục tạm: " + prepared.error().text());
   }
 
   const std::string downloading = "Đang tải bản cập nhật " + release.tag_name + " (" +
@@ -114,7 +105,7 @@ std::optional<UpdateEvent> run_steps(const UpdateJob& job, GateHold& gate) {
   // The bar moves with the bytes on disk, so a long download never looks
   // like a hang; the message stays the same.
   DownloadProgress progress(package->size, DownloadProgress::Clock::now());
-  const auto stored = download_asset(*package, stage_dir, [&](std::uint64_t bytes) {
+  const auto stored = download_package(*package, partial, stage_dir, [&](std::uint64_t bytes) {
     try {
       if (const auto fraction = progress.next(bytes, DownloadProgress::Clock::now())) {
         job.events.send(ProgressEvent{downloading, *fraction});
@@ -129,14 +120,20 @@ std::optional<UpdateEvent> run_steps(const UpdateJob& job, GateHold& gate) {
     }
     return failed("Tải xuống thất bại: " + stored.error().text);
   }
-  const std::string& package_path = stored.value();
+  const std::string& package_path = stored->path;
 
   job.events.send(
       ProgressEvent{"Đang kiểm tra tính toàn vẹn gói cài đặt...", download_end_fraction});
   if (!list) list = fetch_digest_list(release, job.signing, stage_dir);
-  if (!*list) return integrity_failure(list->error());
-  if (const auto checked = check_package_digest(list->value(), job.signing, *package, package_path);
-      checked != IntegrityOutcome::passed) {
+  const IntegrityOutcome checked =
+      *list ? check_package_digest(list->value(), job.signing, *package, package_path)
+            : list->error();
+  if (checked != IntegrityOutcome::passed) {
+    if (stored->pieced) {
+      // The next run must start from zero rather than go on from a file that
+      // holds bad bytes somewhere.
+      (void)platform::remove_file(package_path);
+    }
     return integrity_failure(checked);
   }
 

@@ -21,6 +21,7 @@ import io
 import json
 import os
 import pwd
+import re
 import shutil
 import socket
 import ssl
@@ -131,14 +132,24 @@ def unrelated_ca():
 
 class Route:
     def __init__(self, body=b"", status=200, cut_after=None, location=None, delay=0.0,
-                 rate=None, stall_after=None):
+                 rate=None, stall_after=None, ranges=True, faulty=None, then_status=None,
+                 then_unreachable=False):
         self.body = body.encode() if isinstance(body, str) else body
         self.status = status
-        self.cut_after = cut_after  # bytes sent before the connection is dropped
+        self.cut_after = cut_after  # bytes of an answer's body sent before the connection is dropped
         self.location = location    # redirect target
         self.delay = delay          # seconds before the answer starts
         self.rate = rate            # bytes per second for the body; None for all at once
         self.stall_after = stall_after  # bytes sent before the server stops sending, connection open
+        self.ranges = ranges        # honour "Range: bytes=N-" with 206 (or 416 past the end)
+        # How many answers are cut or stalled (None: every one); the answers
+        # after them are whole, or carry `then_status`.
+        self.faulty = faulty
+        self.then_status = then_status
+        # After the first faulty answer the whole server stops listening, so
+        # that every later connection is refused, until listen_again().
+        self.then_unreachable = then_unreachable
+        self.answers = 0
 
 
 # How long a stalled answer keeps its connection open at most, should the
@@ -153,6 +164,8 @@ class ReleaseServer:
         self.routes = {}
         self.requests = []  # (path, headers) in arrival order
         self.timeline = []  # (time.time(), "arrived" or "answered", path)
+        self.sent = {}      # path: body bytes written to the connection, in all
+        self.tls = tls
         server = self
 
         class Handler(BaseHTTPRequestHandler):
@@ -177,25 +190,54 @@ class ReleaseServer:
                 self.answer(route)
 
             def answer(self, route):
-                self.send_response(route.status)
+                faulty = route.faulty is None or route.answers < route.faulty
+                route.answers += 1
+                status, body, headers = route.status, route.body, {}
+                if not faulty and route.then_status:
+                    status = route.then_status
+                elif route.ranges and status == 200:
+                    status, body, headers = self.range_of(body)
+                self.send_response(status)
                 if route.location:
                     self.send_header("Location", route.location)
-                self.send_header("Content-Length", str(len(route.body)))
+                for name, value in headers.items():
+                    self.send_header(name, value)
+                self.send_header("Content-Length", str(len(body)))
                 self.end_headers()
+                stall = faulty and route.stall_after is not None
+                cut = faulty and route.cut_after is not None and route.cut_after < len(body)
+                if stall:
+                    body = body[:route.stall_after]
+                elif cut:
+                    body = body[:route.cut_after]
                 if route.rate:
-                    self.send_slowly(route.body, route.rate)
-                elif route.stall_after is not None:
-                    self.wfile.write(route.body[:route.stall_after])
-                    self.wfile.flush()
-                    self.close_connection = True
-                    self.hold_until_the_client_leaves()
-                elif route.cut_after is None:
-                    self.wfile.write(route.body)
+                    self.send_slowly(body, route.rate)
                 else:
-                    self.wfile.write(route.body[:route.cut_after])
+                    self.send_body(body)
+                if stall or cut:
                     self.wfile.flush()
                     self.close_connection = True
+                    if route.then_unreachable:
+                        server.stop_listening()
+                if stall:
+                    self.hold_until_the_client_leaves()
+                elif cut:
                     self.connection.shutdown(2)
+
+            def range_of(self, body):
+                """(status, body, headers) for the request's byte range, if any."""
+                asked = re.fullmatch(r"bytes=(\d+)-", self.headers.get("Range", "").strip())
+                if not asked:
+                    return 200, body, {}
+                start = int(asked[1])
+                if start >= len(body):
+                    return 416, b"", {"Content-Range": f"bytes */{len(body)}"}
+                return 206, body[start:], {
+                    "Content-Range": f"bytes {start}-{len(body) - 1}/{len(body)}"}
+
+            def send_body(self, data):
+                server.sent[self.path] = server.sent.get(self.path, 0) + len(data)
+                self.wfile.write(data)
 
             def hold_until_the_client_leaves(self):
                 """Sends nothing more and keeps the connection open until the
@@ -216,13 +258,18 @@ class ReleaseServer:
             def send_slowly(self, body, rate):
                 step = max(1, rate // 20)  # twenty pieces a second
                 for start in range(0, len(body), step):
-                    self.wfile.write(body[start:start + step])
+                    self.send_body(body[start:start + step])
                     self.wfile.flush()
                     time.sleep(step / rate)
 
-        self.httpd = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.handler = Handler
+        self.listening = False
+        self.listen(0)
+
+    def listen(self, port):
+        self.httpd = ThreadingHTTPServer(("127.0.0.1", port), self.handler)
         self.httpd.daemon_threads = True
-        if tls:
+        if self.tls:
             self.ca, cert, key = _certificates()
             context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
             context.load_cert_chain(cert, key)
@@ -230,6 +277,23 @@ class ReleaseServer:
         self.port = self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
+        self.listening = True
+
+    def stop_listening(self):
+        """Closes the listening socket: connections already made go on, new
+        ones are refused, as by a service out of reach."""
+        if self.listening:
+            self.listening = False
+            self.httpd.shutdown()
+            self.httpd.server_close()
+
+    def listen_again(self):
+        """Listens on the same port again (the addresses stay valid), with
+        every route answered in full from now on."""
+        for route in self.routes.values():
+            route.faulty, route.then_status, route.then_unreachable = 0, None, False
+        if not self.listening:
+            self.listen(self.port)
 
     def set_latest(self, body, status=200, delay=0.0):
         """The answer to the latest-release query (a dict is sent as JSON), `delay` seconds late."""
@@ -237,13 +301,19 @@ class ReleaseServer:
             body = json.dumps(body)
         self.routes[LATEST_PATH] = Route(body, status, delay=delay)
 
-    def add_file(self, name, data, status=200, cut_after=None, rate=None, stall_after=None):
+    def add_file(self, name, data, status=200, cut_after=None, rate=None, stall_after=None,
+                 **faults):
         """Serves `data` on the file host, at `rate` bytes a second if given, or
-        only its first `stall_after` bytes before it stops sending; returns its
-        https address."""
+        only its first `stall_after` bytes before it stops sending; `faults`
+        are Route's range and fault settings. Returns its https address."""
         path = "/files/" + name
-        self.routes[path] = Route(data, status, cut_after, rate=rate, stall_after=stall_after)
+        self.routes[path] = Route(data, status, cut_after, rate=rate, stall_after=stall_after,
+                                  **faults)
         return f"https://{FILES_HOST}{path}"
+
+    def ranges_asked(self, path):
+        """The Range header of each request for `path`, in order (None without one)."""
+        return [headers.get("Range") for asked, headers in self.requests if asked == path]
 
     def add_redirect(self, name, location):
         """A file-host address that redirects (302) to `location`; returns the address."""
@@ -280,8 +350,7 @@ class ReleaseServer:
                 f'connect-to = "{FILES_HOST}:443:127.0.0.1:{self.port}"\n')
 
     def close(self):
-        self.httpd.shutdown()
-        self.httpd.server_close()
+        self.stop_listening()
 
 
 def with_changes(env, changes):
@@ -459,6 +528,8 @@ class ServerTestCase(unittest.TestCase):
         cls.server.close()
 
     def setUp(self):
+        self.server.listen_again()
         self.server.routes.clear()
         self.server.requests.clear()
         self.server.timeline.clear()
+        self.server.sent.clear()

@@ -66,7 +66,9 @@ def snapshot(*folders):
     return files
 
 
-class UpdateRun(ServerTestCase):
+class UpdateRunCase(ServerTestCase):
+    """The driver in a sandbox, and what its runs are checked with."""
+
     @classmethod
     def setUpClass(cls):
         if not DRIVER.exists():
@@ -87,8 +89,8 @@ class UpdateRun(ServerTestCase):
 
     # -- helpers -----------------------------------------------------------
 
-    def serve(self, name, data, status=200, cut_after=None, size=None):
-        url = self.server.add_file(name, data, status=status, cut_after=cut_after)
+    def serve(self, name, data, status=200, cut_after=None, size=None, **faults):
+        url = self.server.add_file(name, data, status=status, cut_after=cut_after, **faults)
         return (name, len(data) if size is None else size, url)
 
     def digest_list(self, *entries, status=200):
@@ -164,6 +166,8 @@ class UpdateRun(ServerTestCase):
     def installed(self):
         return snapshot(self.sandbox.app_dir, self.sandbox.appdata)
 
+
+class UpdateRun(UpdateRunCase):
     # -- successful runs ----------------------------------------------------
 
     def check_full_update(self, **env):
@@ -496,12 +500,16 @@ class UpdateRun(ServerTestCase):
                 self.check_failure(assets, progress_count, message)
                 self.assertEqual(plain.requests, [])
 
-    def test_a_connection_cut_in_the_middle_of_the_package(self):
+    def test_a_connection_cut_every_time_by_a_server_without_ranges(self):
+        # The cut is continued, the server answers with the whole file, which
+        # is then downloaded from zero once, and cut again: that cut's message.
         events = self.check_failure([
-            self.serve("zelto-windows.zip", FULL_PACKAGE, cut_after=len(FULL_PACKAGE) // 2),
+            self.serve("zelto-windows.zip", FULL_PACKAGE, cut_after=len(FULL_PACKAGE) // 2,
+                       ranges=False),
             self.digest_list((sha256_hex(FULL_PACKAGE), "zelto-windows.zip")),
-        ], 1, DOWNLOAD_FAILED)
-        self.assertGreater(len(events[-1]["message"]), len(DOWNLOAD_FAILED), events[-1])
+        ], 1, DOWNLOAD_FAILED + "curl: (18) ")
+        self.assertEqual(self.server.ranges_asked("/files/zelto-windows.zip"),
+                         [None, f"bytes={len(FULL_PACKAGE) // 2}-", None])
 
     def test_a_slow_download_moves_the_bar_with_the_bytes_on_disk(self):
         # About 3 MB at 1 MB a second: three seconds of download.

@@ -383,8 +383,10 @@ class WindowTest(ServerTestCase):
         self.assertEqual(self.box.starts(), [])
 
     def test_a_failed_download_shows_curls_message_and_changes_nothing(self):
-        """A missing package, a connection cut half-way and a server that
-        stops sending half-way: each ends with curl's own words in the window.
+        """A missing package, a connection cut half-way by a server that cannot
+        continue a file (so the download from zero is cut too) and a server
+        that stops sending before the first byte (nothing to continue from):
+        each ends with curl's own words in the window.
         The stall ends by curl's stall limit (under 1 byte a second for 60
         seconds, counted once the last bytes leave curl's five-second speed
         window), measured at the server from the last byte sent to the
@@ -395,9 +397,9 @@ class WindowTest(ServerTestCase):
         cases = [
             ("missing", dict(status=404), "curl: (22) The requested URL returned error: 404"),
             # Linux's curl (OpenSSL) counts the bytes still missing; Schannel's says 56.
-            ("cut", dict(cut_after=half),
+            ("cut", dict(cut_after=half, ranges=False),
              f"curl: (18) transfer closed with {len(package) - half} bytes remaining to read"),
-            ("stalled", dict(stall_after=half),
+            ("stalled", dict(stall_after=0),
              "curl: (28) Operation too slow. Less than 1 bytes/sec transferred the last 60 seconds"),
         ]
         for name, serving, curl_message in cases:

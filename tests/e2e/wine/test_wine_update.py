@@ -263,8 +263,10 @@ class WineUpdateTest(WineWindowSession):
                 self.assertFalse((box.stage_dir / "extracted").exists())
 
     def test_a_failed_download_shows_curls_message_and_changes_nothing(self):
-        """A missing package, a connection cut half-way, a redirect to plain
-        HTTP and a server that stops sending half-way. The stall ends by
+        """A missing package, a connection cut half-way by a server that cannot
+        continue a file (so the download from zero is cut too), a redirect to
+        plain HTTP and a server that stops sending before the first byte
+        (nothing to continue from). The stall ends by
         curl's stall limit (under 1 byte a second for 60 seconds, counted
         once the last bytes leave curl's five-second speed window), measured
         at the server from the last byte sent to the connection's close."""
@@ -277,17 +279,17 @@ class WineUpdateTest(WineWindowSession):
         plain.add_file(PACKAGE_NAME, package)
         cases = [
             ("missing", dict(status=404), NOT_FOUND),
-            ("cut", dict(cut_after=half), CUT_TRANSFER),
+            ("cut", dict(cut_after=half, ranges=False), CUT_TRANSFER),
             ("redirected to http",
              dict(package_url=self.service.add_redirect("moved", plain.plain_url(PACKAGE_NAME))),
              REDIRECT_REFUSED),
-            ("stalled", dict(stall_after=half), STALLED),
+            ("stalled", dict(stall_after=0), STALLED),
         ]
         for name, serving, curl_message in cases:
             with self.subTest(name):
-                self.check_failed_download(name, package, serving, curl_message, plain)
+                self.check_failed_download(name, package, serving, curl_message, plain, half)
 
-    def check_failed_download(self, name, package, serving, curl_message, plain):
+    def check_failed_download(self, name, package, serving, curl_message, plain, half):
         """One case. Its launcher is ended even when the case fails, so the
         next case's window is the only one with its title."""
         self.service.requests.clear()
@@ -310,7 +312,11 @@ class WineUpdateTest(WineWindowSession):
             if name == "missing":  # curl --fail writes nothing for an error status
                 self.assertFalse((box.stage_dir / PACKAGE_NAME).exists())
             self.assertEqual(self.asked()[0], LATEST_URL)
-            self.assertEqual(len(self.asked()), 2, self.asked())  # no digest list
+            self.assertNotIn(FILES_URL + DIGEST_LIST_NAME, self.asked())
+            # Only the cut is tried again: continued, then once from zero.
+            expected = {"cut": [None, f"bytes={half}-", None], "redirected to http": []}
+            self.assertEqual(self.service.ranges_asked("/files/" + PACKAGE_NAME),
+                             expected.get(name, [None]))
             if name == "stalled":
                 held = self.service.stall_seconds("/files/" + PACKAGE_NAME)
                 self.assertTrue(held is not None and 60 <= held < 75, held)

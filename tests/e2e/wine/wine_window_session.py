@@ -130,9 +130,11 @@ class WineWindowSession(unittest.TestCase):
         return wine_env(DISPLAY=cls.display.name, CURL_HOME=cls.curl_home, **changes)
 
     def setUp(self):
+        self.service.listen_again()
         self.service.routes.clear()
         self.service.requests.clear()
         self.service.timeline.clear()
+        self.service.sent.clear()
         Profile.clear()
         self.addCleanup(Profile.clear)
 
