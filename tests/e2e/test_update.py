@@ -507,7 +507,8 @@ class UpdateRun(UpdateRunCase):
             self.serve("zelto-windows.zip", FULL_PACKAGE, cut_after=len(FULL_PACKAGE) // 2,
                        ranges=False),
             self.digest_list((sha256_hex(FULL_PACKAGE), "zelto-windows.zip")),
-        ], 1, DOWNLOAD_FAILED + "curl: (18) ")
+        ], 1, DOWNLOAD_FAILED + "curl: (18) transfer closed with "
+            f"{len(FULL_PACKAGE) - len(FULL_PACKAGE) // 2} bytes remaining to read")
         self.assertEqual(self.server.ranges_asked("/files/zelto-windows.zip"),
                          [None, f"bytes={len(FULL_PACKAGE) // 2}-", None])
 

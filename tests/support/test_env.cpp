@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 #include <utility>
@@ -51,6 +52,16 @@ std::string TempFolder::write(const std::string& name, const std::string& bytes)
   const std::string file = platform::join_path(path_, name);
   (void)platform::write_file_atomic(file, bytes);
   return file;
+}
+
+std::vector<std::string> sorted_names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry :
+       platform::list_directory(folder).value_or(std::vector<platform::DirEntry>{})) {
+    names.push_back(entry.name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace zelto::testing

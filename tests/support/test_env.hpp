@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // Test-only control of the process environment and of scratch folders.
 namespace zelto::testing {
@@ -38,5 +39,8 @@ class TempFolder {
  private:
   std::string path_;
 };
+
+// The names in `folder`, sorted; none when it cannot be listed.
+std::vector<std::string> sorted_names_in(const std::string& folder);
 
 }  // namespace zelto::testing

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,15 +11,6 @@
 
 namespace zelto {
 namespace {
-
-std::vector<std::string> names_in(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry :
-       platform::list_directory(folder).value_or(std::vector<platform::DirEntry>{}))
-    names.push_back(entry.name);
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 const GitHubAsset package{"Zelto-Windows-x64.zip", 10,
                           "https://files.example/Zelto-Windows-x64.zip"};
@@ -68,7 +58,8 @@ TEST(StageFolder, KeepsOnlyAPartialPackageOfTheSameAsset) {
     ASSERT_TRUE(prepare_stage_folder(stage, wanted)) << c.what;
 
     const std::vector<std::string> kept = {"Zelto-Windows-x64.zip", "partial-download.txt"};
-    EXPECT_EQ(names_in(stage), c.kept ? kept : std::vector<std::string>{}) << c.what;
+    EXPECT_EQ(testing::sorted_names_in(stage), c.kept ? kept : std::vector<std::string>{})
+        << c.what;
     if (c.kept) {
       EXPECT_EQ(platform::read_file(platform::join_path(stage, package.name)).value(), c.partial);
     }
@@ -82,7 +73,7 @@ TEST(StageFolder, IsCreatedWhenMissingAndEmptiedWithoutARecordToKeep) {
   EXPECT_EQ(platform::is_directory(stage), true);
   ASSERT_TRUE(platform::write_file_atomic(platform::join_path(stage, package.name), "0123"));
   ASSERT_TRUE(prepare_stage_folder(stage, std::nullopt));
-  EXPECT_EQ(names_in(stage), std::vector<std::string>{});
+  EXPECT_EQ(testing::sorted_names_in(stage), std::vector<std::string>{});
 }
 
 }  // namespace
