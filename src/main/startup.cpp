@@ -13,6 +13,7 @@
 #include "startup/install_paths.hpp"
 #include "startup/launcher_config.hpp"
 #include "ui/startup_state.hpp"
+#include "update/installed_set.hpp"
 #include "update/leftover_temporaries.hpp"
 
 namespace zelto {
@@ -29,6 +30,9 @@ void remove_leftover_launcher() {
 }  // namespace
 
 int run_launcher(const std::vector<std::string>& args, const ReleaseSigning& signing) {
+  // First the change a kill interrupted, whose old files lie under the names
+  // the clean-ups delete.
+  finish_interrupted_set_change();
   remove_leftover_launcher();
   remove_leftover_temporaries_of_launcher();
   const bool preview = is_preview(args);

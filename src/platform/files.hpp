@@ -50,13 +50,30 @@ Result<std::string, OsError> copy_beside(const std::string& from, const std::str
 // Renames a copy made by copy_beside over `to` (read-only or not); the copy is
 // removed when that fails.
 Status<OsError> move_copy_into_place(const std::string& copy, const std::string& to);
-// The same for `to`, the running executable. POSIX renames over the running
-// file in one step. Windows cannot replace it, only rename it: `to` moves to
-// `aside` (a file there is deleted first) and the copy takes its place right
-// after, so `to` is missing only between two renames; should the second one
-// fail, `aside` is renamed back.
-Status<OsError> move_copy_over_running_executable(const std::string& copy, const std::string& to,
-                                                  const std::string& aside);
+
+// The steps of changing several installed files as one set, each undoable.
+// `move_aside` gives the file at `path` the name `aside` (nothing may be
+// there yet) so it can be put back later. POSIX links the second name and
+// `path` keeps the file, so the path is never empty; where the file system
+// cannot link, and on Windows, the file is renamed; a folder at `path` is
+// refused. A running or image-locked
+// Windows executable can be renamed so, though it cannot be replaced.
+Status<OsError> move_aside(const std::string& path, const std::string& aside);
+// Renames `from` over `to`, a read-only `to` included, and makes the rename
+// last through a power cut where the system can. `from` stays when this
+// fails. A `to` that Windows refuses to replace because it is a running
+// executable is first renamed to a new temporary name beside it (deleted at a
+// later start), then `from` takes its place.
+Status<OsError> rename_over(const std::string& from, const std::string& to);
+
+// True for the errors that another process holding the file open causes (a
+// sharing or lock violation, or access denied while a handle without delete
+// sharing is open): they pass when that process lets go, so the caller may
+// try again. False for everything else.
+bool is_held_elsewhere(const OsError& error);
+// True while another process holds the file open in a way that would refuse
+// renaming or deleting it. Never true on POSIX, where nothing holds a name.
+bool file_is_held(const std::string& path);
 
 // Metadata, following links: true for a folder, false for anything else;
 // absent when the metadata cannot be read.

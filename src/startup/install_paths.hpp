@@ -17,6 +17,7 @@ inline constexpr std::string_view program_file = "zelto.exe";
 inline constexpr std::string_view companion_file = "zelto-cli.exe";
 inline constexpr std::string_view launcher_file = "zelto-launcher.exe";
 inline constexpr std::string_view config_file = "launcher_config.json";
+inline constexpr std::string_view journal_file = "install_journal.txt";
 inline constexpr std::string_view backup_folder = "backup";
 inline constexpr std::string_view backup_program_file = "zelto.prev.exe";
 inline constexpr std::string_view leftover_extension = "old.exe";

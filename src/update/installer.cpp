@@ -1,22 +1,22 @@
 #include "update/installer.hpp"
 
 #include <optional>
+#include <vector>
 
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
+#include "platform/temporary_name.hpp"
 #include "startup/install_paths.hpp"
 #include "update/find_file_named.hpp"
+#include "update/held_files.hpp"
+#include "update/installed_set.hpp"
 #include "update/stop_running_program.hpp"
 
 namespace zelto {
 namespace {
 
-// A flushed copy of a new file beside the file it replaces, not yet renamed.
-struct PreparedFile {
-  std::string copy;
-  std::string target;
-};
+using platform::OsError;
 
 // Best effort: without a backup the installation still goes on.
 void back_up_program(const std::string& program_path) {
@@ -25,58 +25,72 @@ void back_up_program(const std::string& program_path) {
   if (const auto folder = platform::parent_folder(backup)) {
     (void)platform::create_directories(*folder);
   }
-  (void)platform::replace_file(program_path, backup);
+  (void)retry_while_held([&] { return platform::replace_file(program_path, backup); });
 }
 
-std::optional<PreparedFile> prepare(const std::string& from, const std::string& target) {
+// The old file's name while the set changes: a temporary name beside it, so
+// that a start's clean-up deletes it should the run end without deleting it.
+std::string aside_name(const std::string& target) {
+  return platform::join_path(platform::parent_folder(target).value_or(""),
+                             platform::temporary_name(platform::file_name(target), "old"));
+}
+
+// Copies `from` beside `target` into `set`.
+Status<OsError> prepare(const std::string& from, const std::string& target,
+                        const std::string& aside, std::vector<SetFile>& set) {
   auto copy = platform::copy_beside(from, target);
-  if (!copy) return std::nullopt;
-  return PreparedFile{std::move(copy.value()), target};
+  if (!copy) return Status<OsError>::fail(copy.error());
+  set.push_back({std::move(copy.value()), target, aside});
+  return Status<OsError>::ok({});
 }
 
-std::optional<PreparedFile> prepare_companion(const std::string& unpack_dir,
-                                              const std::string& install_dir) {
+Status<OsError> prepare_companion(const std::string& unpack_dir, const std::string& install_dir,
+                                  std::vector<SetFile>& set) {
   const auto found = find_file_named(unpack_dir, install_names::companion_file);
-  if (!found) return std::nullopt;
-  return prepare(*found, platform::join_path(install_dir, install_names::companion_file));
+  if (!found) return Status<OsError>::ok({});
+  const std::string target = platform::join_path(install_dir, install_names::companion_file);
+  return prepare(*found, target, aside_name(target), set);
 }
 
-std::optional<PreparedFile> prepare_launcher(const std::string& unpack_dir) {
+// The running launcher goes aside under its old-launcher name, which the
+// next start deletes where the system would not let this run delete it.
+Status<OsError> prepare_launcher(const std::string& unpack_dir, std::vector<SetFile>& set) {
   const auto found = find_file_named(unpack_dir, install_names::launcher_file);
-  if (!found) return std::nullopt;
+  if (!found) return Status<OsError>::ok({});
   const auto launcher = platform::own_executable_path();
-  if (!launcher || platform::same_path(*launcher, *found)) return std::nullopt;
-  return prepare(*found, *launcher);
+  const auto leftover = leftover_launcher_path();
+  if (!launcher || !leftover || platform::same_path(*launcher, *found)) {
+    return Status<OsError>::ok({});
+  }
+  return prepare(*found, *launcher, *leftover, set);
 }
 
 }  // namespace
 
-Status<platform::OsError> install_files(const std::string& new_program,
-                                        const std::string& unpack_dir,
-                                        const std::string& program_path) {
+Status<OsError> install_files(const std::string& new_program, const std::string& unpack_dir,
+                              const std::string& program_path) {
   const auto install_dir = platform::parent_folder(program_path);
   if (install_dir) (void)platform::create_directories(*install_dir);
   // Every new file is copied and flushed before anything installed changes:
-  // an install folder the user cannot write to fails here, with the program
-  // still running and nothing replaced, and a kill during the copies leaves
-  // only temporary files, which the next start deletes.
-  auto program_copy = platform::copy_beside(new_program, program_path);
-  if (!program_copy) return Status<platform::OsError>::fail(program_copy.error());
-  const auto companion = install_dir ? prepare_companion(unpack_dir, *install_dir) : std::nullopt;
-  const auto launcher = install_dir ? prepare_launcher(unpack_dir) : std::nullopt;
-
-  stop_running_program();
-  back_up_program(program_path);
-  if (companion) (void)platform::move_copy_into_place(companion->copy, companion->target);
-  if (launcher) {
-    if (const auto leftover = leftover_launcher_path()) {
-      (void)platform::move_copy_over_running_executable(launcher->copy, launcher->target,
-                                                        *leftover);
-    } else {
-      (void)platform::remove_file(launcher->copy);
-    }
+  // a folder the user cannot write to, or a full disk, fails here, with the
+  // program still running and nothing replaced, and a kill during the copies
+  // leaves only temporary files, which the next start deletes.
+  std::vector<SetFile> set;
+  Status<OsError> prepared = Status<OsError>::ok({});
+  if (install_dir) prepared = prepare_companion(unpack_dir, *install_dir, set);
+  if (prepared && install_dir) prepared = prepare_launcher(unpack_dir, set);
+  // The program last: its move in completes the set.
+  if (prepared) prepared = prepare(new_program, program_path, aside_name(program_path), set);
+  if (!prepared) {
+    remove_copies(set);
+    return prepared;
   }
-  return platform::move_copy_into_place(program_copy.value(), program_path);
+
+  // A program ended by force may hold its file a moment longer; nothing is
+  // waited for when none ran.
+  if (stop_running_program()) wait_while_held(program_path);
+  back_up_program(program_path);
+  return replace_installed_set(set);
 }
 
 }  // namespace zelto

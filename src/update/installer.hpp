@@ -7,16 +7,13 @@
 
 namespace zelto {
 
-// Replaces the installed files with those of the unpacked package. Every new
-// file (the program, and the command-line companion and the launcher when the
-// package has them) is first copied beside the file it replaces and flushed;
-// then the running program is stopped, the installed program backed up, and
-// the copies renamed into place: the companion, the running launcher, the
-// program file at `program_path` last. Each installed file is always the old
-// or the new one whole, and the launcher's path is never empty for longer
-// than two renames (never on POSIX). Only the program can fail the
-// installation; when its copy cannot be made, nothing installed has changed
-// and the program keeps running.
+// Replaces the installed set (the program at `program_path`, and the
+// command-line companion and the launcher when the package has them) with
+// the files of the unpacked package, as one change. Every new file is first
+// copied beside the file it replaces and flushed; a copy that cannot be made
+// fails the installation before anything installed changes. Then the running
+// program is stopped, the installed program backed up, and the set replaced:
+// all new on success, all old after a failure (installed_set.hpp).
 Status<platform::OsError> install_files(const std::string& new_program,
                                         const std::string& unpack_dir,
                                         const std::string& program_path);

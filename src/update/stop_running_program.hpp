@@ -2,9 +2,10 @@
 
 namespace zelto {
 
-// Force-ends every running "zelto.exe" and gives the system a moment to
-// release its file. Whatever happens is ignored: a program that is still
-// running shows up later, when its file cannot be replaced.
-void stop_running_program();
+// Force-ends every running "zelto.exe". True when a process was ended (the
+// tool's exit code 0); false when none ran or the tool could not say. What
+// the tool prints is ignored: a program that is still running shows up later,
+// when its file cannot be moved.
+bool stop_running_program();
 
 }  // namespace zelto

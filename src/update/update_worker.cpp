@@ -15,6 +15,7 @@
 #include "update/download.hpp"
 #include "update/download_progress.hpp"
 #include "update/find_file_named.hpp"
+#include "update/installed_set.hpp"
 #include "update/installer.hpp"
 #include "update/integrity_check.hpp"
 #include "update/leftover_temporaries.hpp"
@@ -83,6 +84,7 @@ std::optional<UpdateEvent> run_steps(const UpdateJob& job, GateHold& gate) {
     }
   }
 
+  finish_interrupted_set_change();
   remove_leftover_temporaries_of_install(job.program_path);
 
   const std::string stage_dir =

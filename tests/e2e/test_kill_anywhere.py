@@ -1,4 +1,4 @@
-"""An update killed at any moment never leaves Zelto unstartable.
+"""An update killed at any moment never leaves Zelto unstartable or mixed.
 
 The update driver runs a whole update in the launcher's place (as in
 test_update), with a small library preloaded (tests/helpers/kill_at_call.cpp)
@@ -9,9 +9,10 @@ fresh installation is updated and killed there, and checked:
 - the launcher's file is there, is the old or the new launcher whole, and runs;
 - zelto.exe and zelto-cli.exe are each the old or the new file, byte for byte,
   and the backup, if made, is the old program whole;
-- the next start (the real launcher, beside them) deletes every temporary file,
-  and either starts the program (then everything is new) or, with the old
-  program still installed, offers the update again;
+- the next start (the real launcher, beside them) finishes what the kill
+  interrupted: the set (launcher, program, companion) is then all old or all
+  new, and no temporary file, old launcher or journal is left; it starts the
+  program when everything is new, and offers the update again otherwise;
 - one more update then completes it: program, companion and launcher new, and
   the start after it records 0.2.4 and starts the new program.
 
@@ -133,7 +134,8 @@ class KillAnywhere(ServerTestCase):
     def leftovers(self, box):
         return sorted(str(path) for folder in (box.app_dir, box.appdata, box.localappdata)
                       for path in folder.rglob("*")
-                      if path.name.endswith(".zelto-tmp") or path.name.endswith(".old.exe"))
+                      if path.name.endswith((".zelto-tmp", ".old.exe"))
+                      or path.name == "install_journal.txt")
 
     # -- the test --------------------------------------------------------------
 
@@ -146,9 +148,11 @@ class KillAnywhere(ServerTestCase):
         self.assertIn('"event":"finished"', output)
         self.assertEqual(self.state(box), ("new", "new", "new"))
         points = log.read_text().splitlines()
-        # The whole update is there: tool runs, copies and renames.
+        # The whole update is there: tool runs, copies, the journal, the old
+        # files' second names and the renames.
         calls = " ".join(points)
-        for call in ("posix_spawn", "waitpid", "mkstemps", "fsync", "rename"):
+        self.assertIn("install_journal.txt", calls)
+        for call in ("posix_spawn", "waitpid", "mkstemps", "fsync", "link", "rename"):
             self.assertIn(call, calls)
         return points
 
@@ -166,8 +170,7 @@ class KillAnywhere(ServerTestCase):
                     box.cleanup()
 
     def check_after_kill(self, box, completed):
-        state = self.state(box)
-        launcher, program, companion = state
+        launcher, program, companion = self.state(box)
         self.assertIn(launcher, ("old", "new"), "the launcher's file is gone or damaged")
         self.assertIn(program, ("old", "new"))
         self.assertIn(companion, ("old", "new"))
@@ -182,16 +185,19 @@ class KillAnywhere(ServerTestCase):
 
         code, started, output = self.next_start(box)
         self.assertEqual(self.leftovers(box), [])
-        if program == "new":
-            # Nothing newer to offer: then nothing may stay old.
-            self.assertEqual(state, ("new", "new", "new"))
+        state = self.state(box)
+        self.assertIn(state, (("old", "old", "old"), ("new", "new", "new")), "a mixed set")
+        if state[1] == "new":
+            # Nothing newer to offer: the new program starts.
             self.assertEqual((code, started), (0, True), output)
             return
         self.assertEqual((code, started), (1, False), output)
         self.assertIn("Error:", output, "the update is offered in a window")
-        if state in completed:
+        # What the next update meets depends on what the kill left.
+        after_kill = (launcher, program, companion, backup.exists())
+        if after_kill in completed:
             return
-        completed.add(state)
+        completed.add(after_kill)
 
         code, output = self.update(box)
         self.assertEqual(code, 0, output)

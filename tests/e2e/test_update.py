@@ -288,25 +288,27 @@ class UpdateRun(UpdateRunCase):
         self.assertEqual(self.companion.read_bytes(), OLD_COMPANION)
         self.assertEqual(self.sandbox.launcher.read_bytes(), self.driver_bytes)
 
-    def test_a_launcher_that_cannot_be_copied_stays_in_place(self):
+    def test_a_launcher_that_cannot_be_copied_fails_the_update_and_changes_nothing(self):
         # The unpacked tree gets a launcher entry that cannot be read (a link
-        # to nowhere), so copying it fails after the running launcher moved.
+        # to nowhere), so its copy fails: the update fails before the program
+        # is stopped, with the set whole and old.
         powershell = self.sandbox.app_dir / "powershell"
         powershell.rename(self.sandbox.app_dir / "powershell.real")
         powershell.write_text(
             '#!/bin/sh\n"$(dirname "$0")/powershell.real" "$@" || exit $?\n'
             'ln -s "$TMPDIR/nowhere" "$TMPDIR/zelto_update_stage/extracted/zelto-launcher.exe"\n')
         powershell.chmod(0o755)
-        package = make_zip({"zelto.exe": NEW_PROGRAM})
+        running = self.install_old_program()
+        before = self.installed()
+        package = make_zip({"zelto.exe": NEW_PROGRAM, "zelto-cli.exe": NEW_COMPANION})
         events = self.run_update("v0.2.4", [
             self.serve("zelto-windows.zip", package),
             self.digest_list((sha256_hex(package), "zelto-windows.zip")),
         ])
-        self.assertEqual(events[-1]["event"], "finished", events)
-        self.assertEqual(self.sandbox.program.read_bytes(), NEW_PROGRAM)
-        self.assertEqual(self.sandbox.launcher.read_bytes(), self.driver_bytes)
-        self.assertTrue(os.access(self.sandbox.launcher, os.X_OK))
-        self.assertFalse(self.old_launcher.exists())
+        self.assert_failed(events, 3, "Không thể ghi đè phiên bản mới: ")
+        self.assertIn("(os error 2)", events[-1]["message"])
+        self.assertEqual(self.installed(), before)
+        self.assertIsNone(running.poll(), "the running program was not ended")
 
     # -- read-only files and folders ---------------------------------------
 

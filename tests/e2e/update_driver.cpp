@@ -1,12 +1,14 @@
 // Runs one update without the window, for the end-to-end tests:
 //
-//   zelto-update-driver RELEASE_JSON PROGRAM_PATH [--closed-gate] [--public-key KEY]...
+//   zelto-update-driver RELEASE_JSON PROGRAM_PATH [--closed-gate] [--start-program]
+//                       [--public-key KEY]...
 //
 // reads the release from a file in the release service's JSON form, starts
 // the update worker on it with a real channel and prints every event as one
 // JSON line. With --closed-gate the install gate is closed before the run, as
 // when the window is closing. Each --public-key is a key the run trusts, as if
-// the driver had been built with it.
+// the driver had been built with it. With --start-program the new program is
+// started on Finished, as the window does (for the update benchmark).
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -19,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/process.hpp"
 #include "update/release_keys.hpp"
 #include "update/update_worker.hpp"
 
@@ -61,15 +64,17 @@ int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr,
                  "usage: zelto-update-driver RELEASE_JSON PROGRAM_PATH [--closed-gate] "
-                 "[--public-key KEY]...\n");
+                 "[--start-program] [--public-key KEY]...\n");
     return 2;
   }
   auto [sender, receiver] = zelto::UpdateEvents::create();
   auto gate = std::make_shared<zelto::InstallGate>();
   std::vector<std::string_view> keys;
+  bool start_program = false;
   for (int i = 3; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--closed-gate") gate->close_and_wait();
+    if (arg == "--start-program") start_program = true;
     if (arg == "--public-key" && i + 1 < argc) keys.emplace_back(argv[++i]);
   }
 
@@ -81,6 +86,10 @@ int main(int argc, char** argv) {
   }
   std::optional<zelto::UpdateEvent> event;
   while (receiver.receive(event) == zelto::UpdateEvents::Poll::message) {
+    if (const auto* finished = std::get_if<zelto::FinishedEvent>(&*event);
+        finished != nullptr && start_program) {
+      (void)zelto::platform::start_program(finished->program_path);
+    }
     std::cout << to_json(*event).dump() << std::endl;
   }
   // The worker has dropped its sender; let it leave the gate before the

@@ -97,6 +97,11 @@ int rename(const char* from, const char* to) {
   return counted("rename", to, [&] { return next(from, to); });
 }
 
+int link(const char* from, const char* to) {
+  static const auto next = real<int (*)(const char*, const char*)>("link");
+  return counted("link", to, [&] { return next(from, to); });
+}
+
 int unlink(const char* path) {
   static const auto next = real<int (*)(const char*)>("unlink");
   return counted("unlink", path, [&] { return next(path); });

@@ -255,10 +255,33 @@ Status<OsError> move_copy_into_place(const std::string& copy, const std::string&
   return rename_into_place(copy, to);
 }
 
-Status<OsError> move_copy_over_running_executable(const std::string& copy, const std::string& to,
-                                                  const std::string& /*aside*/) {
+Status<OsError> move_aside(const std::string& path, const std::string& aside) {
+  // Only files belong to the set; a folder in a file's place stays an error.
+  if (is_directory(path).value_or(false)) return Status<OsError>::fail(os_error_from_code(EISDIR));
+  if (::link(path.c_str(), aside.c_str()) == 0) return success();
+  // File systems without hard links (FAT, some network shares) say so with
+  // one of these; there the file is renamed and its path is empty until the
+  // new file's rename.
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK) {
+    return failure();
+  }
+  if (::rename(path.c_str(), aside.c_str()) != 0) return failure();
+  return success();
+}
+
+Status<OsError> rename_over(const std::string& from, const std::string& to) {
   // A running program keeps its open file; the name can change under it.
-  return rename_into_place(copy, to);
+  if (::rename(from.c_str(), to.c_str()) != 0) return failure();
+  sync_folder(folder_of(to));
+  return success();
+}
+
+bool is_held_elsewhere(const OsError& error) {
+  return error.code == EBUSY || error.code == ETXTBSY;
+}
+
+bool file_is_held(const std::string& /*path*/) {
+  return false;
 }
 
 Status<OsError> replace_file(const std::string& from, const std::string& to) {

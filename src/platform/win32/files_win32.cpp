@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
@@ -73,14 +74,6 @@ bool write_all(HANDLE file, const char* data, std::size_t size) {
 
 constexpr DWORD read_only = FILE_ATTRIBUTE_READONLY;
 
-// Writes the copy's data to the disk before it is renamed over the target, so
-// a power cut cannot leave an empty program behind.
-bool flush_file(const std::wstring& path) {
-  Handle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
-  return file.valid() && ::FlushFileBuffers(file.get()) && file.close();
-}
-
 // Deletes a file; a read-only one refuses deletion until the attribute is
 // cleared.
 bool delete_file(const std::wstring& path) {
@@ -99,18 +92,27 @@ bool delete_file(const std::wstring& path) {
   return false;
 }
 
-// Moves a finished temporary file over `target`, or removes it when that
-// fails. A read-only target refuses to be replaced, so the attribute is
-// cleared first and put back when the move fails.
-Status<OsError> move_into_place(const std::wstring& temp, const std::string& target) {
-  const std::wstring wide_target = widen(target);
-  const DWORD attributes = ::GetFileAttributesW(wide_target.c_str());
+// Renames `from` over `to`. A read-only `to` refuses to be replaced, so the
+// attribute is cleared first and put back when the rename fails; the last
+// error is the rename's.
+bool rename_over_read_only(const std::wstring& from, const std::wstring& to) {
+  const DWORD attributes = ::GetFileAttributesW(to.c_str());
   const bool unlocked = attributes != INVALID_FILE_ATTRIBUTES && (attributes & read_only) &&
-                        ::SetFileAttributesW(wide_target.c_str(), attributes & ~read_only);
-  if (!::MoveFileExW(temp.c_str(), wide_target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+                        ::SetFileAttributesW(to.c_str(), attributes & ~read_only);
+  if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return true;
+  }
+  const DWORD error = ::GetLastError();
+  if (unlocked) ::SetFileAttributesW(to.c_str(), attributes);
+  ::SetLastError(error);
+  return false;
+}
+
+// Moves a finished temporary file over `target`, or removes it when that
+// fails.
+Status<OsError> move_into_place(const std::wstring& temp, const std::string& target) {
+  if (!rename_over_read_only(temp, widen(target))) {
     const OsError error = last_os_error();
-    if (unlocked) ::SetFileAttributesW(wide_target.c_str(), attributes);
     delete_file(temp);
     return Status<OsError>::fail(error);
   }
@@ -234,22 +236,52 @@ Status<OsError> copy_file(const std::string& from, const std::string& to) {
 
 Result<std::string, OsError> copy_beside(const std::string& from, const std::string& to) {
   using R = Result<std::string, OsError>;
-  const std::wstring source = widen(from);
-  const DWORD attributes = ::GetFileAttributesW(source.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return R::fail(last_os_error());
-  const std::wstring temp = temp_name_beside(to);
-  if (!::CopyFileW(source.c_str(), temp.c_str(), TRUE)) {
-    const OsError error = last_os_error();
-    delete_file(temp);
-    return R::fail(error);
+  Handle in(::CreateFileW(widen(from).c_str(), GENERIC_READ,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!in.valid()) return R::fail(last_os_error());
+  FILE_BASIC_INFO basic{};
+  if (!::GetFileInformationByHandleEx(in.get(), FileBasicInfo, &basic, sizeof basic)) {
+    return R::fail(last_os_error());
   }
-  // CopyFileW gives the copy the source's attributes, read-only included, and
-  // the flush must open the copy for writing. The attributes go back on once
-  // the data is on the disk, so the installed file ends with the source's.
-  const bool locked = (attributes & read_only) != 0;
-  if ((locked && !::SetFileAttributesW(temp.c_str(), attributes & ~read_only)) ||
-      !flush_file(temp) || (locked && !::SetFileAttributesW(temp.c_str(), attributes))) {
+  if (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    return R::fail(os_error_from_code(ERROR_DIRECTORY));
+  }
+  const std::wstring temp = temp_name_beside(to);
+  // One handle from creation to the flush and the attributes: a virus
+  // scanner opens a new file as soon as it is closed, and a second open of
+  // ours would then meet its handle.
+  Handle out(::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!out.valid()) return R::fail(last_os_error());
+  std::vector<char> buffer(1 << 20);
+  bool copied = true;
+  for (;;) {
+    DWORD n = 0;
+    if (!::ReadFile(in.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr)) {
+      copied = false;
+      break;
+    }
+    if (n == 0) break;
+    if (!write_all(out.get(), buffer.data(), n)) {
+      copied = false;
+      break;
+    }
+  }
+  // The data reaches the disk before the copy is renamed over the target, so
+  // a power cut cannot leave an empty program behind. The copy ends with the
+  // source's attributes (read-only included) and times, as a copy by the
+  // system would.
+  FILE_BASIC_INFO copy_info = basic;
+  copy_info.ChangeTime.QuadPart = 0;
+  copy_info.FileAttributes &= FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                              FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+  if (copy_info.FileAttributes == 0) copy_info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  if (!copied || !::FlushFileBuffers(out.get()) ||
+      !::SetFileInformationByHandle(out.get(), FileBasicInfo, &copy_info, sizeof copy_info) ||
+      !out.close()) {
     const OsError error = last_os_error();
+    out.close();
     delete_file(temp);
     return R::fail(error);
   }
@@ -260,24 +292,49 @@ Status<OsError> move_copy_into_place(const std::string& copy, const std::string&
   return move_into_place(widen(copy), to);
 }
 
-Status<OsError> move_copy_over_running_executable(const std::string& copy, const std::string& to,
-                                                  const std::string& aside) {
-  const std::wstring wide_copy = widen(copy);
-  const std::wstring wide_to = widen(to);
-  const std::wstring wide_aside = widen(aside);
-  // A running executable cannot be replaced or deleted, only renamed.
-  delete_file(wide_aside);
-  if (!::MoveFileExW(wide_to.c_str(), wide_aside.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    const OsError error = last_os_error();
-    delete_file(wide_copy);
-    return Status<OsError>::fail(error);
+Status<OsError> move_aside(const std::string& path, const std::string& aside) {
+  // Only files belong to the set; a folder in a file's place stays an error.
+  if (is_directory(path).value_or(false)) {
+    return Status<OsError>::fail(os_error_from_code(ERROR_DIRECTORY));
   }
-  if (auto moved = move_into_place(wide_copy, to); !moved) {
-    // Never leave the launcher's place empty: the user starts it by that path.
-    ::MoveFileExW(wide_aside.c_str(), wide_to.c_str(), 0);
-    return moved;
+  if (!::MoveFileExW(widen(path).c_str(), widen(aside).c_str(), MOVEFILE_WRITE_THROUGH)) {
+    return failure();
   }
   return success();
+}
+
+Status<OsError> rename_over(const std::string& from, const std::string& to) {
+  const std::wstring wide_from = widen(from);
+  const std::wstring wide_to = widen(to);
+  if (rename_over_read_only(wide_from, wide_to)) return success();
+  const DWORD error = ::GetLastError();
+  // A running executable refuses to be replaced but not to be renamed.
+  if (error != ERROR_ACCESS_DENIED) return Status<OsError>::fail(os_error_from_code(error));
+  const std::wstring displaced = temp_name_beside(to);
+  if (!::MoveFileExW(wide_to.c_str(), displaced.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    return Status<OsError>::fail(os_error_from_code(error));
+  }
+  if (!::MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    const OsError moved = last_os_error();
+    ::MoveFileExW(displaced.c_str(), wide_to.c_str(), MOVEFILE_WRITE_THROUGH);
+    return Status<OsError>::fail(moved);
+  }
+  return success();
+}
+
+bool is_held_elsewhere(const OsError& error) {
+  return error.code == ERROR_SHARING_VIOLATION || error.code == ERROR_LOCK_VIOLATION ||
+         error.code == ERROR_ACCESS_DENIED;
+}
+
+bool file_is_held(const std::string& path) {
+  // The access a rename needs, with every sharing allowed: refused only when
+  // another handle shares no deletion.
+  Handle file(::CreateFileW(widen(path).c_str(), DELETE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (file.valid()) return false;
+  return is_held_elsewhere(last_os_error());
 }
 
 Status<OsError> replace_file(const std::string& from, const std::string& to) {

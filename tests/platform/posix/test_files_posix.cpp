@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "platform/platform_test_support.hpp"
@@ -18,22 +20,38 @@ mode_t mode_of(const std::string& path) {
   return info.st_mode & 07777;
 }
 
-TEST(FilesPosix, TheRunningLaunchersFileIsReplacedInOneRenameWithNothingAside) {
+TEST(FilesPosix, AFileMovedAsideKeepsItsPathUntilTheCopyIsRenamedOverIt) {
   TempFolder temp;
-  write_text_file(temp / "zelto-launcher.exe", "running launcher");
+  const std::string launcher = temp / "zelto-launcher.exe";
+  const std::string aside = temp / "zelto-launcher.old.exe";
+  write_text_file(launcher, "running launcher");
   write_text_file(temp / "new launcher", "new launcher");
-  const auto copy = copy_beside(temp / "new launcher", temp / "zelto-launcher.exe");
+  const auto copy = copy_beside(temp / "new launcher", launcher);
   ASSERT_TRUE(copy) << copy.error().text();
-  // Until the rename, the launcher is the old one and the copy is whole.
-  EXPECT_EQ(read_text_file(temp / "zelto-launcher.exe"), "running launcher");
-  EXPECT_EQ(read_text_file(copy.value()), "new launcher");
 
-  const auto moved = move_copy_over_running_executable(copy.value(), temp / "zelto-launcher.exe",
-                                                       temp / "zelto-launcher.old.exe");
-  ASSERT_TRUE(moved) << moved.error().text();
-  EXPECT_EQ(read_text_file(temp / "zelto-launcher.exe"), "new launcher");
-  EXPECT_FALSE(path_exists(temp / "zelto-launcher.old.exe"));
+  ASSERT_TRUE(move_aside(launcher, aside));
+  // A second name: the launcher's path is never empty.
+  EXPECT_EQ(read_text_file(launcher), "running launcher");
+  EXPECT_EQ(read_text_file(aside), "running launcher");
+  ASSERT_TRUE(rename_over(copy.value(), launcher));
+  EXPECT_EQ(read_text_file(launcher), "new launcher");
+  EXPECT_EQ(read_text_file(aside), "running launcher");
   EXPECT_FALSE(path_exists(copy.value()));
+
+  // Undone: the old file back in its place.
+  ASSERT_TRUE(rename_over(aside, launcher));
+  EXPECT_EQ(read_text_file(launcher), "running launcher");
+  EXPECT_FALSE(path_exists(aside));
+}
+
+TEST(FilesPosix, NothingHoldsAFileAndAMissingSourceIsNoLock) {
+  TempFolder temp;
+  write_text_file(temp / "zelto.exe", "installed program");
+  EXPECT_FALSE(file_is_held(temp / "zelto.exe"));
+  const auto moved = rename_over(temp / "missing", temp / "zelto.exe");
+  ASSERT_FALSE(moved);
+  EXPECT_FALSE(is_held_elsewhere(moved.error()));
+  EXPECT_TRUE(is_held_elsewhere(os_error_from_code(ETXTBSY)));
 }
 
 TEST(FilesPosix, ReadOnlyFilesAreReplacedAndTheSourcesModeIsKept) {

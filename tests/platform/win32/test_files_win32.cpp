@@ -74,29 +74,75 @@ TEST(FilesWin32, ARunningProgramCanBeRenamedAndItsNameReused) {
   EXPECT_EQ(new_launcher->std_out, std::string("x y", 4));
 }
 
-TEST(FilesWin32, ACopyTakesTheRunningLaunchersPlaceWhichMovesAside) {
+TEST(FilesWin32, TheRunningLauncherMovesAsideForItsCopyAndBackAgain) {
   TempFolder temp;
   const std::string launcher = temp / "zelto-launcher.exe";
   const std::string aside = temp / "zelto-launcher.old.exe";
   ASSERT_TRUE(copy_file(testing::helper_program("noisy-writer"), launcher));
-  write_text_file(aside, "a leftover of an earlier update");
 
   Result<ToolOutput, OsError> run = Result<ToolOutput, OsError>::fail({});
   std::thread running([&] { run = run_tool(launcher, {"hold"}, hold_limit()); });
   const bool started = testing::wait_for_file(temp / "started-in.txt").has_value();
   const auto copy = copy_beside(testing::helper_program("arg-echo"), launcher);
-  const auto moved = copy ? move_copy_over_running_executable(copy.value(), launcher, aside)
-                          : Status<OsError>::fail(copy.error());
+  const auto moved = copy ? move_aside(launcher, aside) : Status<OsError>::fail(copy.error());
+  const auto in = moved ? rename_over(copy.value(), launcher) : moved;
+  const bool new_one_in =
+      in && read_text_file(launcher) == read_text_file(testing::helper_program("arg-echo"));
+  // Undone while the old launcher still runs from its aside name.
+  const auto back = rename_over(aside, launcher);
   write_text_file(temp / "release.txt", "go");
   running.join();
 
   ASSERT_TRUE(started);
-  ASSERT_TRUE(moved) << moved.error().text();
+  ASSERT_TRUE(in) << in.error().text();
+  EXPECT_TRUE(new_one_in);
+  ASSERT_TRUE(back) << back.error().text();
   ASSERT_TRUE(run) << run.error().text();
-  const auto new_launcher = run_tool(launcher, {"x y"});
-  ASSERT_TRUE(new_launcher) << new_launcher.error().text();
-  EXPECT_EQ(new_launcher->std_out, std::string("x y", 4));
-  EXPECT_EQ(read_text_file(aside), read_text_file(testing::helper_program("noisy-writer")));
+  EXPECT_EQ(read_text_file(launcher), read_text_file(testing::helper_program("noisy-writer")));
+  EXPECT_FALSE(path_exists(aside));
+}
+
+TEST(FilesWin32, AnOldFilePutBackOverTheRunningNewOneDisplacesIt) {
+  // A start after an interrupted update runs the new launcher while it puts
+  // the old one back in its place.
+  TempFolder temp;
+  const std::string launcher = temp / "zelto-launcher.exe";
+  const std::string aside = temp / "zelto-launcher.old.exe";
+  ASSERT_TRUE(copy_file(testing::helper_program("noisy-writer"), launcher));
+  write_text_file(aside, "old launcher");
+
+  Result<ToolOutput, OsError> run = Result<ToolOutput, OsError>::fail({});
+  std::thread running([&] { run = run_tool(launcher, {"hold"}); });
+  const bool started = testing::wait_for_file(temp / "started-in.txt").has_value();
+  const auto back = rename_over(aside, launcher);
+  write_text_file(temp / "release.txt", "go");
+  running.join();
+
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(back) << back.error().text();
+  EXPECT_EQ(read_text_file(launcher), "old launcher");
+  EXPECT_FALSE(path_exists(aside));
+}
+
+TEST(FilesWin32, AFileHeldWithoutDeleteSharingIsSeenAsHeldUntilLetGo) {
+  TempFolder temp;
+  write_text_file(temp / "zelto.exe", "installed program");
+  write_text_file(temp / "new.exe", "new");
+  {
+    OpenFile scanner(temp / "zelto.exe", FILE_SHARE_READ);
+    EXPECT_TRUE(file_is_held(temp / "zelto.exe"));
+    const auto aside = move_aside(temp / "zelto.exe", temp / "aside.exe");
+    ASSERT_FALSE(aside);
+    EXPECT_TRUE(is_held_elsewhere(aside.error())) << aside.error().text();
+    const auto over = rename_over(temp / "new.exe", temp / "zelto.exe");
+    ASSERT_FALSE(over);
+    EXPECT_TRUE(is_held_elsewhere(over.error())) << over.error().text();
+    EXPECT_EQ(read_text_file(temp / "new.exe"), "new") << "kept for another try";
+  }
+  EXPECT_FALSE(file_is_held(temp / "zelto.exe"));
+  EXPECT_FALSE(file_is_held(temp / "missing.exe"));
+  EXPECT_FALSE(is_held_elsewhere(os_error_from_code(ERROR_FILE_NOT_FOUND)));
+  EXPECT_TRUE(move_aside(temp / "zelto.exe", temp / "aside.exe"));
 }
 
 DWORD attributes_of(const std::string& path) {
