@@ -55,7 +55,10 @@ std::optional<InstallJournal> parse_install_journal(std::string_view text) {
 }
 
 std::string install_journal_path() {
-  return platform::join_path(launcher_data_dir(), install_names::journal_file);
+  // Not launcher_data_dir(), which creates the folder: looking for a journal
+  // must leave no trace.
+  return platform::join_path(launcher_data_dir_in(current_install_environment()),
+                             install_names::journal_file);
 }
 
 }  // namespace zelto

@@ -14,10 +14,14 @@ using platform::OsError;
 
 Status<OsError> write_journal(const InstallJournal& journal) {
   const auto text = install_journal_text(journal);
-  if (!text)
+  if (!text) {
     return Status<OsError>::fail(platform::invalid_argument_error("a line break in a path"));
-  return retry_while_held(
-      [&] { return platform::write_file_atomic(install_journal_path(), *text); });
+  }
+  const std::string path = install_journal_path();
+  if (const auto folder = platform::parent_folder(path)) {
+    if (auto made = platform::create_directories(*folder); !made) return made;
+  }
+  return retry_while_held([&] { return platform::write_file_atomic(path, *text); });
 }
 
 // Puts the old file back over whatever is at the target now. On POSIX the

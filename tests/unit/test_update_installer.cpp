@@ -101,8 +101,8 @@ TEST_F(Installer, AFileOfTheSetThatCannotBeReplacedFailsAndLeavesTheSetOld) {
     const std::string program = join_path(install_dir, "zelto.exe");
     const std::string companion = join_path(install_dir, "zelto-cli.exe");
     ASSERT_TRUE(platform::create_directories(join_path(at_program ? program : companion, "in")));
-    if (at_program) ASSERT_TRUE(platform::write_file_atomic(companion, "old cli"));
-    if (!at_program) ASSERT_TRUE(platform::write_file_atomic(program, "old program"));
+    ASSERT_TRUE(platform::write_file_atomic(at_program ? companion : program,
+                                            at_program ? "old cli" : "old program"));
 
     const auto installed = install_files(new_program_, unpack_dir_, program);
 
@@ -155,7 +155,9 @@ TEST_F(Installer, AnInterruptedChangeIsUndoneOrCompletedFromItsJournal) {
     ASSERT_TRUE(platform::write_file_atomic(companion, "new cli"));
     ASSERT_TRUE(platform::write_file_atomic(companion_aside, "old cli"));
     ASSERT_TRUE(platform::write_file_atomic(program_aside, "old program"));
-    if (committed) ASSERT_TRUE(platform::write_file_atomic(program, "new program"));
+    if (committed) {
+      ASSERT_TRUE(platform::write_file_atomic(program, "new program"));
+    }
     ASSERT_TRUE(platform::write_file_atomic(launcher, "new launcher"));
     const InstallJournal journal{
         committed, {{companion, companion_aside}, {launcher, ""}, {program, program_aside}}};

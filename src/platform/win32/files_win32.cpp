@@ -236,6 +236,9 @@ Status<OsError> copy_file(const std::string& from, const std::string& to) {
 
 Result<std::string, OsError> copy_beside(const std::string& from, const std::string& to) {
   using R = Result<std::string, OsError>;
+  // A folder refuses the open below with "access denied", which would read
+  // as a file held by another process.
+  if (is_directory(from).value_or(false)) return R::fail(os_error_from_code(ERROR_DIRECTORY));
   Handle in(::CreateFileW(widen(from).c_str(), GENERIC_READ,
                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -243,9 +246,6 @@ Result<std::string, OsError> copy_beside(const std::string& from, const std::str
   FILE_BASIC_INFO basic{};
   if (!::GetFileInformationByHandleEx(in.get(), FileBasicInfo, &basic, sizeof basic)) {
     return R::fail(last_os_error());
-  }
-  if (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-    return R::fail(os_error_from_code(ERROR_DIRECTORY));
   }
   const std::wstring temp = temp_name_beside(to);
   // One handle from creation to the flush and the attributes: a virus
