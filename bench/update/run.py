@@ -24,7 +24,6 @@ service saw it. Not a test: nothing here runs in CI.
 
 import json
 import os
-import random
 import shutil
 import statistics
 import subprocess
@@ -44,7 +43,7 @@ SUMS = "sha256sums.txt"
 # The new program records when it runs, in nanoseconds since the epoch; the
 # bytes after `exit` make up its size and are never read.
 NEW_PROGRAM = "#!/bin/sh\ndate +%s%N > \"$(dirname \"$0\")/started.ns\"\nexit 0\n"
-OLD_PROGRAM = "#!/bin/sh\nexec sleep 600\n"
+OLD_PROGRAM = "#!/bin/sh\nsleep 600\n"  # named zelto.exe in its command line, for taskkill
 
 BY_HAND = r"""
 set -eu
@@ -75,7 +74,7 @@ def build():
 
 
 def package_of(size):
-    program = NEW_PROGRAM.encode() + random.randbytes(size)
+    program = NEW_PROGRAM.encode() + os.urandom(size)
     return make_zip({"zelto.exe": program, "zelto-cli.exe": b"#!/bin/sh\necho zelto-cli 0.2.4\n",
                      "zelto-launcher.exe": DRIVER.read_bytes()})
 
