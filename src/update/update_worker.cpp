@@ -24,6 +24,7 @@
 #include "update/size_text.hpp"
 #include "update/stage_folder.hpp"
 #include "update/unpack.hpp"
+#include "update/update_lock.hpp"
 
 namespace zelto {
 namespace {
@@ -70,8 +71,11 @@ FailedEvent integrity_failure(IntegrityOutcome outcome) {
 }
 
 // The steps of one run. Returns the terminal event, or nothing when the
-// process is ending before the installed files were touched.
-std::optional<UpdateEvent> run_steps(const UpdateJob& job, GateHold& gate) {
+// process is ending before the installed files were touched. `update_lock`
+// receives the lock of the run, for the caller to keep until the terminal
+// event is out.
+std::optional<UpdateEvent> run_steps(const UpdateJob& job, GateHold& gate,
+                                     platform::FileLock& update_lock) {
   const GitHubRelease& release = job.release;
 
   const auto package = choose_package_asset(release.assets);
@@ -83,6 +87,13 @@ std::optional<UpdateEvent> run_steps(const UpdateJob& job, GateHold& gate) {
       return failed("Bản cập nhật chưa được ký số, không thể cài đặt.");
     }
   }
+
+  // Taken before anything is touched: another window's run must find its
+  // stage folder, its package, its copies and its journal as it left them.
+  auto lock = take_update_lock();
+  if (!lock) return failed("Không tạo được thư mục tạm: " + lock.error().text());
+  if (!lock->held()) return failed("Zelto đang được cập nhật trong một cửa sổ khác.");
+  update_lock = std::move(lock.value());
 
   finish_interrupted_set_change();
   remove_leftover_temporaries_of_install(job.program_path);
@@ -171,6 +182,9 @@ std::string unexpected_failure_text(const std::exception* e) {
 
 void run_update(UpdateJob job) {
   GateHold gate(job.gate.get());
+  // Declared after the gate, so it is let go of before the gate: a window
+  // that closes as soon as the gate opens leaves no run holding the lock.
+  platform::FileLock update_lock;
   bool terminal_sent = false;
   // Whatever goes wrong, the window must hear of it, or it would stay busy.
   const auto fail_unexpectedly = [&](const std::exception* e) noexcept {
@@ -184,7 +198,7 @@ void run_update(UpdateJob job) {
     terminal_sent = true;
   };
   try {
-    if (auto terminal = run_steps(job, gate)) {
+    if (auto terminal = run_steps(job, gate, update_lock)) {
       job.events.send(std::move(*terminal));
       terminal_sent = true;
     }

@@ -152,7 +152,7 @@ class KillAnywhere(ServerTestCase):
         # files' second names and the renames.
         calls = " ".join(points)
         self.assertIn("install_journal.txt", calls)
-        for call in ("posix_spawn", "waitpid", "mkstemps", "fsync", "link", "rename"):
+        for call in ("fork", "waitpid", "mkstemps", "fsync", "link", "rename"):
             self.assertIn(call, calls)
         return points
 

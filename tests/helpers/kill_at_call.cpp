@@ -164,6 +164,16 @@ int posix_spawnp(pid_t* pid, const char* file, const posix_spawn_file_actions_t*
                  [&] { return next(pid, file, actions, attributes, argv, envp); });
 }
 
+// Tools are started with fork and exec. The point after it is the
+// launcher's alone: the child must not count, let alone kill itself.
+pid_t fork() {
+  static const auto next = real<pid_t (*)()>("fork");
+  point("before", "fork", nullptr);
+  const pid_t child = next();
+  if (child != 0) point("after", "fork", nullptr);
+  return child;
+}
+
 // The end of a tool run: a point after each child reaped.
 pid_t waitpid(pid_t pid, int* status, int options) {
   static const auto next = real<pid_t (*)(pid_t, int*, int)>("waitpid");

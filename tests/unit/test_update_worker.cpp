@@ -14,6 +14,7 @@
 #include "platform/paths.hpp"
 #include "support/test_env.hpp"
 #include "support/undeletable_file.hpp"
+#include "update/update_lock.hpp"
 #include "update/update_worker.hpp"
 
 namespace zelto {
@@ -89,6 +90,38 @@ TEST(UpdateWorker, AStageFolderThatCannotBeEmptiedFailsBeforeAnyDownload) {
                               platform::os_error_from_code(*undeletable.deletion_error()).text()}));
   const auto kept = platform::read_file(stale);
   EXPECT_TRUE(kept && kept.value() == "old program");
+  EXPECT_FALSE(platform::path_exists(program));
+}
+
+TEST(UpdateWorker, ARunWhileAnotherHoldsTheUpdateLockTouchesNothing) {
+  testing::TempFolder temp("lock-test");
+  testing::ScopedEnv tmpdir("TMPDIR", temp.path());
+  testing::ScopedEnv tmp("TMP", temp.path());
+  testing::ScopedEnv temp_env("TEMP", temp.path());
+  ASSERT_EQ(platform::temp_dir(), temp.path());
+  // The other run's package in its stage folder, and its copy in flight.
+  const std::string stage = platform::join_path(temp.path(), "zelto_update_stage");
+  ASSERT_TRUE(platform::create_directories(stage));
+  const std::string package = temp.write("zelto_update_stage/zelto-windows.zip", "half");
+  const std::string copy = temp.write(".zelto.exe.Ab12Cd.zelto-tmp", "copy in flight");
+  // Held by this process on another handle, as another window's run holds it.
+  const auto other_run = take_update_lock();
+  ASSERT_TRUE(other_run && other_run->held());
+
+  const GitHubRelease release{"v0.2.4",
+                              "",
+                              "",
+                              {{"zelto-windows.zip", 10, "https://127.0.0.1:9/zelto-windows.zip"},
+                               {"sha256sums.txt", 10, "https://127.0.0.1:9/sha256sums.txt"}}};
+  const std::string program = platform::join_path(temp.path(), "zelto.exe");
+  auto [sender, receiver] = UpdateEvents::create();
+  run_update({release, program, std::move(sender), std::make_shared<InstallGate>()});
+
+  const auto events = drain(receiver);
+  ASSERT_EQ(events.size(), 1u) << "no progress: nothing may be downloaded";
+  EXPECT_EQ(events[0], UpdateEvent(FailedEvent{"Zelto đang được cập nhật trong một cửa sổ khác."}));
+  EXPECT_EQ(platform::read_file(package).value_or(""), "half");
+  EXPECT_EQ(platform::read_file(copy).value_or(""), "copy in flight");
   EXPECT_FALSE(platform::path_exists(program));
 }
 

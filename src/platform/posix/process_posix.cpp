@@ -1,6 +1,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -115,6 +118,61 @@ int wait_for(pid_t pid, int options = 0) {
   return r == pid ? status : -1;
 }
 
+// Starts a tool that ends with the launcher: on Linux the kernel kills it when
+// the thread that started it ends, and the thread waits for every tool it
+// starts, so that is when the launcher's process ends, closed or killed. The
+// program the user starts (start_program) is no tool and is never tied so.
+// Returns 0 or the errno of the failed start; `input`, `output` and `error`
+// become the child's standard handles. Only async-signal-safe calls happen
+// between fork and exec, as another thread may hold any lock at the fork.
+int spawn_tool(pid_t& pid, const char* file, char* const* argv, int input, int output,
+               int error) {
+  // Carries the errno of a failed exec back; closed by a successful one.
+  int report[2] = {-1, -1};
+  if (::pipe2(report, O_CLOEXEC) != 0) return errno;
+#ifdef __linux__
+  const pid_t launcher = ::getpid();
+#endif
+  pid = ::fork();
+  if (pid < 0) {
+    const int failure = errno;
+    close_fd(report[0]);
+    close_fd(report[1]);
+    return failure;
+  }
+  if (pid == 0) {
+#ifdef __linux__
+    // The launcher may have ended before the tie was made.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != launcher) ::_exit(127);
+#endif
+    // Above 2 first, so that no handle is overwritten before it is placed
+    // (a launcher started without standard handles gets 0 to 2 for these).
+    const int high[3] = {::fcntl(input, F_DUPFD_CLOEXEC, 3), ::fcntl(output, F_DUPFD_CLOEXEC, 3),
+                         ::fcntl(error, F_DUPFD_CLOEXEC, 3)};
+    if (high[0] >= 0 && high[1] >= 0 && high[2] >= 0 && ::dup2(high[0], 0) >= 0 &&
+        ::dup2(high[1], 1) >= 0 && ::dup2(high[2], 2) >= 0) {
+      ::execve(file, argv, environ);
+    }
+    const int failure = errno;
+    ssize_t ignored = ::write(report[1], &failure, sizeof failure);
+    (void)ignored;
+    ::_exit(127);
+  }
+  close_fd(report[1]);
+  int failure = 0;
+  ssize_t got;
+  do {
+    got = ::read(report[0], &failure, sizeof failure);
+  } while (got < 0 && errno == EINTR);
+  close_fd(report[0]);
+  if (got == static_cast<ssize_t>(sizeof failure)) {
+    wait_for(pid);
+    pid = -1;
+    return failure != 0 ? failure : ENOEXEC;
+  }
+  return 0;
+}
+
 // Ends a child that ran out of time and collects it.
 Result<ToolOutput, OsError> time_out(pid_t pid) {
   ::kill(pid, SIGKILL);
@@ -157,23 +215,22 @@ Result<ToolOutput, OsError> run_found_tool(const ToolRun& run, WaitTicks& ticks)
     return R::fail(error);
   }
 
-  pid_t pid = -1;
-  int spawn_error = 0;
-  {
-    SpawnActions actions;
-    if (!actions.ok()) {
-      spawn_error = ENOMEM;
-    } else {
-      ::posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
-      ::posix_spawn_file_actions_adddup2(actions.get(), out_pipe[1], 1);
-      ::posix_spawn_file_actions_adddup2(actions.get(), err_pipe[1], 2);
-      std::vector<std::string> texts{run.program};
-      texts.insert(texts.end(), run.args.begin(), run.args.end());
-      std::vector<char*> argv = make_argv(texts);
-      spawn_error = ::posix_spawn(&pid, run.program_file.c_str(), actions.get(), nullptr,
-                                  argv.data(), environ);
-    }
+  int input = -1;
+  do {
+    input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  } while (input < 0 && errno == EINTR);
+  if (input < 0) {
+    const OsError error = last_os_error();
+    for (int* fd : {&out_pipe[0], &out_pipe[1], &err_pipe[0], &err_pipe[1]}) close_fd(*fd);
+    return R::fail(error);
   }
+  std::vector<std::string> texts{run.program};
+  texts.insert(texts.end(), run.args.begin(), run.args.end());
+  std::vector<char*> argv = make_argv(texts);
+  pid_t pid = -1;
+  const int spawn_error =
+      spawn_tool(pid, run.program_file.c_str(), argv.data(), input, out_pipe[1], err_pipe[1]);
+  close_fd(input);
   close_fd(out_pipe[1]);
   close_fd(err_pipe[1]);
   if (spawn_error != 0) {

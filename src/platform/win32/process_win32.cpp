@@ -210,8 +210,30 @@ Status<OsError> open_child_ends(ChildEnds& child, PipeReaders& readers) {
   return Status<OsError>::ok(Unit{});
 }
 
+// The job every tool runs in. Closing its last handle ends every process in
+// it, and the system closes the handle when the launcher's process ends,
+// closed or killed: no tool outlives the launcher. Made once; never closed
+// before the process ends. Null when it cannot be made: the tools then run
+// untied, as they did before jobs.
+HANDLE tools_job() {
+  static const HANDLE job = [] {
+    // Not inheritable: a child holding the handle would keep the job alive.
+    HANDLE made = ::CreateJobObjectW(nullptr, nullptr);
+    if (made == nullptr) return made;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!::SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits,
+                                   sizeof limits)) {
+      ::CloseHandle(made);
+      return HANDLE{nullptr};
+    }
+    return made;
+  }();
+  return job;
+}
+
 // Starts the tool with `child` as its standard handles and nothing else
-// inherited; returns the process handle.
+// inherited, inside the tools' job; returns the process handle.
 Result<HANDLE, OsError> start_tool(const detail::ToolRun& run, ChildEnds& child) {
   STARTUPINFOEXW startup{};
   startup.StartupInfo.cb = sizeof startup;
@@ -225,7 +247,8 @@ Result<HANDLE, OsError> start_tool(const detail::ToolRun& run, ChildEnds& child)
   InheritList inherit({child.input.get(), child.output.get(), child.error.get()});
   // Tools are console programs; without a console of its own the windowed
   // launcher would flash one up for every run.
-  DWORD flags = CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW;
+  // Suspended until it is in the job, so that nothing it starts escapes it.
+  DWORD flags = CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW | CREATE_SUSPENDED;
   if (inherit.ok()) {
     startup.lpAttributeList = inherit.get();
     flags |= EXTENDED_STARTUPINFO_PRESENT;
@@ -236,6 +259,16 @@ Result<HANDLE, OsError> start_tool(const detail::ToolRun& run, ChildEnds& child)
   if (!::CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, TRUE, flags,
                         nullptr, nullptr, &startup.StartupInfo, &info)) {
     return Result<HANDLE, OsError>::fail(last_os_error());
+  }
+  // A launcher that runs inside a job of its own which forbids nesting
+  // cannot tie the tool; it still runs.
+  if (const HANDLE job = tools_job()) (void)::AssignProcessToJobObject(job, info.hProcess);
+  if (::ResumeThread(info.hThread) == static_cast<DWORD>(-1)) {
+    const OsError error = last_os_error();
+    ::TerminateProcess(info.hProcess, 1);
+    ::CloseHandle(info.hThread);
+    ::CloseHandle(info.hProcess);
+    return Result<HANDLE, OsError>::fail(error);
   }
   ::CloseHandle(info.hThread);
   return Result<HANDLE, OsError>::ok(info.hProcess);

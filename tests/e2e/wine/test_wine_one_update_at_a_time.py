@@ -1,0 +1,200 @@
+"""One update at a time, and no tool outliving the launcher, for the real
+Windows launcher under Wine: Update pressed in two windows, a second launcher
+started between an update's copies and its renames, and a window closed or
+its process killed while curl.exe downloads.
+
+The update is held between its copies and its renames by a Windows stand-in
+for taskkill (tests/helpers/pausing_tool.cpp) in the launcher's folder, where
+the launcher's search finds it first: it reports that it was reached and
+waits for the test's go. Every wait is bounded.
+"""
+
+import os
+import signal
+import subprocess
+import time
+
+from wine_support import BUILD_DIR, PREFIX, WINE_TIMEOUT, Profile, hand_over, wine_command, windows_path_of
+from wine_window_session import (FILES_URL, NEW_COMPANION, PACKAGE_NAME, WineWindowSession,
+                                 new_launcher, new_program, old_program)
+from e2e_support import make_zip  # noqa: E402 (found through wine_support)
+from error_text import drawn_error_text, wait_for_error_text  # noqa: E402
+from x_display import UPDATE_BUTTON, click, wait_until  # noqa: E402
+
+SCREENS = BUILD_DIR / "tools" / "screens" / "zelto-screens.exe"
+PAUSING_TOOL = BUILD_DIR / "tests" / "pausing-tool.exe"
+BUSY_ELSEWHERE = "Zelto đang được cập nhật trong một cửa sổ khác."
+
+
+def full_package(padding=0):
+    return make_zip({
+        "zelto-0.2.4/zelto-launcher.exe": new_launcher(),
+        "zelto-0.2.4/bin/zelto-cli.exe": NEW_COMPANION,
+        "zelto-0.2.4/bin/zelto.exe": new_program(),
+        "zelto-0.2.4/padding.bin": os.urandom(padding),
+    })
+
+
+def backup_file():
+    return Profile.folders()[0] / "Zelto" / "backup" / "zelto.prev.exe"
+
+
+def temporaries(folder):
+    return sorted(path.name for path in folder.iterdir() if path.name.endswith(".zelto-tmp"))
+
+
+def curl_processes():
+    """The curl.exe processes of the test prefix (Wine names each process
+    after its program)."""
+    found = []
+    marker = f"WINEPREFIX={PREFIX}".encode()
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/comm", "rb") as stream:
+                if stream.read().strip().lower() != b"curl.exe":
+                    continue
+            with open(f"/proc/{entry}/environ", "rb") as stream:
+                if marker in stream.read().split(b"\0"):
+                    found.append(int(entry))
+        except OSError:
+            continue
+    return found
+
+
+class WineOneUpdateAtATime(WineWindowSession):
+    def start_window(self, box, **env):
+        """Starts one more launcher; its process."""
+        log = open(box.root / f"launcher-{time.monotonic_ns()}.log", "wb")
+        self.addCleanup(log.close)
+        process = subprocess.Popen(wine_command("wine", box.launcher), cwd=box.root,
+                                   env=self.env(**env),
+                                   stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+
+        def stop():
+            if process.poll() is None:
+                process.kill()
+            process.wait(timeout=60)
+        self.addCleanup(stop)
+        return process
+
+    def windows(self, count):
+        """The visible "Zelto Update" windows, once there are `count` of them."""
+        found = []
+
+        def there():
+            run = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Zelto Update$"],
+                                 capture_output=True, timeout=30, env=self.env(),
+                                 stdin=subprocess.DEVNULL)
+            found[:] = [int(w) for w in run.stdout.split()] if run.returncode == 0 else []
+            return len(found) == count
+        self.assertTrue(wait_until(there, WINE_TIMEOUT, step=0.3), f"windows: {found}")
+        return found
+
+    def package_requests(self):
+        return self.asked().count(FILES_URL + PACKAGE_NAME)
+
+    def drawn_error_text(self, message):
+        def command(output, text):
+            hand_over(output.parent)  # Wine runs as the ordinary user
+            return wine_command("wine", SCREENS, "failed", windows_path_of(output), text)
+        return drawn_error_text(command, message, self.env(), WINE_TIMEOUT)
+
+    def test_update_pressed_in_two_windows_installs_once_and_the_other_window_says_so(self):
+        box = self.sandbox()
+        box.install_old_program()
+        # Seconds of download: the second press lands while the first runs.
+        self.offer(full_package(padding=400_000), rate=150_000)
+        expected = self.drawn_error_text(BUSY_ELSEWHERE)
+        launchers = [self.start_window(box)]
+        self.windows(1)
+        launchers.append(self.start_window(box))
+        windows = self.windows(2)
+        # Side by side, so each click reaches its own window.
+        self.xdotool("windowmove", windows[1], 600, 0)
+        time.sleep(1)
+
+        self.click(windows[0], UPDATE_BUTTON, until=lambda: self.package_requests() >= 1)
+        click(self.env(), windows[1], UPDATE_BUTTON, hold=0.4)
+
+        def one_ended():
+            return any(launcher.poll() is not None for launcher in launchers)
+        self.assertTrue(wait_until(one_ended, WINE_TIMEOUT), "no window finished the update")
+        ended = next(i for i, launcher in enumerate(launchers) if launcher.poll() is not None)
+        other = 1 - ended
+        self.assertEqual(launchers[ended].returncode, 0)
+        self.xdotool("mousemove", "--window", windows[other], 5, 5)
+        wait_for_error_text(self, self.display.name, windows[other], expected, 60,
+                            lambda shot: shot.save_png(BUILD_DIR / "wine-busy-elsewhere.png"))
+        self.assertIsNone(launchers[other].poll(), "the other window stays open")
+
+        self.close_window(windows[other])
+        self.assertEqual(launchers[other].wait(timeout=WINE_TIMEOUT), 0)
+        self.assertEqual(box.program.read_bytes(), new_program())
+        self.assertEqual(box.companion.read_bytes(), NEW_COMPANION)
+        self.assertEqual(box.launcher.read_bytes(), new_launcher())
+        self.assertEqual(backup_file().read_bytes(), old_program())
+        self.assertTrue(wait_until(lambda: box.starts(), 30))
+        time.sleep(1)  # a second start, were there one, would show by now
+        self.assertEqual(box.starts(), [windows_path_of(box.app_dir)], "started once")
+        self.assertEqual(self.package_requests(), 1)
+
+    def test_a_second_start_between_the_copies_and_the_renames_leaves_the_first_update_whole(self):
+        box = self.sandbox()
+        box.install_old_program()
+        (box.app_dir / "taskkill.exe").write_bytes(PAUSING_TOOL.read_bytes())
+        pause = box.root / "pause"
+        pause.mkdir()
+        hand_over(box.root)
+        self.offer(full_package())
+        # The stand-in learns where to report from the launcher's environment.
+        first = self.start_window(box, ZELTO_PAUSE_DIR=windows_path_of(pause))
+        window = self.windows(1)[0]
+        self.box = box
+        self.click(window, UPDATE_BUTTON, until=lambda: self.package_requests() >= 1)
+        self.assertTrue(wait_until(lambda: (pause / "reached").exists(), WINE_TIMEOUT),
+                        "the update never stopped the program")
+        copies = temporaries(box.app_dir)
+        self.assertEqual(len(copies), 3, copies)
+        self.assertEqual(box.program.read_bytes(), old_program())
+
+        second = self.start_window(box)
+        windows = self.windows(2)
+        # Its window is up: its start, clean-up included, is over.
+        self.assertEqual(temporaries(box.app_dir), copies)
+        second.kill()
+        second.wait(timeout=60)
+        self.assertEqual(len(windows), 2)
+
+        (pause / "go").write_bytes(b"")
+        self.assertEqual(first.wait(timeout=WINE_TIMEOUT), 0)
+        self.assertEqual(box.program.read_bytes(), new_program())
+        self.assertEqual(box.companion.read_bytes(), NEW_COMPANION)
+        self.assertEqual(box.launcher.read_bytes(), new_launcher())
+        self.assertEqual(backup_file().read_bytes(), old_program())
+        self.assertEqual(temporaries(box.app_dir), [])
+
+    def test_curl_ends_with_the_launcher_whether_its_window_is_closed_or_it_is_killed(self):
+        # Minutes of download at this pace: a curl.exe left behind would still run.
+        package = full_package(padding=2_000_000)
+        for how in ("closed", "killed"):
+            with self.subTest(how):
+                self.service.requests.clear()
+                box = self.sandbox()
+                box.install_old_program()
+                self.offer(package, rate=20_000)
+                launcher = self.start_window(box)
+                window = self.windows(1)[0]
+                self.launcher, self.box = launcher, box
+                self.click(window, UPDATE_BUTTON, until=lambda: self.package_requests() >= 1)
+                self.assertTrue(wait_until(curl_processes, 60), "curl.exe never started")
+                if how == "closed":
+                    self.close_window(window)
+                    self.assertEqual(launcher.wait(timeout=WINE_TIMEOUT), 0)
+                else:
+                    os.kill(launcher.pid, signal.SIGKILL)
+                    launcher.wait(timeout=60)
+                self.assertTrue(wait_until(lambda: not curl_processes(), 10),
+                                f"curl.exe still runs: {curl_processes()}")
+                self.assertEqual(box.program.read_bytes(), old_program())
