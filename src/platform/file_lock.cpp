@@ -4,8 +4,7 @@
 
 namespace zelto::platform {
 
-FileLock::FileLock(FileLock&& other) noexcept
-    : handle_(std::exchange(other.handle_, no_handle)) {}
+FileLock::FileLock(FileLock&& other) noexcept : handle_(std::exchange(other.handle_, no_handle)) {}
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
   if (this != &other) {

@@ -229,20 +229,29 @@ class Windows(ServerTestCase):
                 self.server.requests.clear()
                 offer(self.server, self.box, package, rate=20_000)
                 launcher = self.start_launcher(how)
-                window = self.windows(1)[0]
-                click(self.x_env(), window, UPDATE_BUTTON)
-                self.assertTrue(wait_until(lambda: tools_of(self.box, "curl"), 60),
-                                "curl never started")
-                self.assertEqual(self.package_requests(), 1)
-                if how == "closed":
-                    ask_window_to_close(self.display.name, window)
-                    self.assertEqual(launcher.wait(timeout=30), 0)
-                else:
-                    os.kill(launcher.pid, signal.SIGKILL)
+                try:
+                    self.check_curl_ends(launcher, how)
+                finally:
+                    if launcher.poll() is None:
+                        launcher.kill()
                     launcher.wait(timeout=30)
-                self.assertTrue(wait_until(lambda: not tools_of(self.box, "curl"), 10),
-                                f"curl still runs: {tools_of(self.box, 'curl')}")
-                self.assertEqual(self.box.program.read_bytes(), self.old_program)
+                    for pid in tools_of(self.box, "curl"):
+                        os.kill(pid, signal.SIGKILL)
+
+    def check_curl_ends(self, launcher, how):
+        window = self.windows(1)[0]
+        click(self.x_env(), window, UPDATE_BUTTON)
+        self.assertTrue(wait_until(lambda: self.package_requests() == 1, 60), "no download")
+        self.assertTrue(wait_until(lambda: tools_of(self.box, "curl"), 60), "curl never started")
+        if how == "closed":
+            ask_window_to_close(self.display.name, window)
+            self.assertEqual(launcher.wait(timeout=30), 0)
+        else:
+            os.kill(launcher.pid, signal.SIGKILL)
+            launcher.wait(timeout=30)
+        self.assertTrue(wait_until(lambda: not tools_of(self.box, "curl"), 10),
+                        f"curl still runs: {tools_of(self.box, 'curl')}")
+        self.assertEqual(self.box.program.read_bytes(), self.old_program)
 
 
 if __name__ == "__main__":

@@ -10,7 +10,9 @@
 namespace zelto::platform {
 namespace {
 
+using testing::helper_program;
 using testing::TempFolder;
+using testing::write_text_file;
 
 bool held_now(const std::string& path) {
   auto lock = try_lock_file(path);
@@ -41,7 +43,7 @@ TEST(FileLock, ASecondTakerFindsItHeldUntilTheFirstLetsGo) {
 
 TEST(FileLock, AFileThatCannotBeMadeIsAnError) {
   TempFolder folder;
-  const auto lock = try_lock_file(folder / "missing folder" / "update.lock");
+  const auto lock = try_lock_file(join_path(folder / "missing folder", "update.lock"));
   EXPECT_FALSE(lock);
 }
 

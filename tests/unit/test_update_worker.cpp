@@ -120,8 +120,10 @@ TEST(UpdateWorker, ARunWhileAnotherHoldsTheUpdateLockTouchesNothing) {
   const auto events = drain(receiver);
   ASSERT_EQ(events.size(), 1u) << "no progress: nothing may be downloaded";
   EXPECT_EQ(events[0], UpdateEvent(FailedEvent{"Zelto đang được cập nhật trong một cửa sổ khác."}));
-  EXPECT_EQ(platform::read_file(package).value_or(""), "half");
-  EXPECT_EQ(platform::read_file(copy).value_or(""), "copy in flight");
+  const auto package_now = platform::read_file(package);
+  EXPECT_TRUE(package_now && package_now.value() == "half");
+  const auto copy_now = platform::read_file(copy);
+  EXPECT_TRUE(copy_now && copy_now.value() == "copy in flight");
   EXPECT_FALSE(platform::path_exists(program));
 }
 

@@ -125,8 +125,7 @@ int wait_for(pid_t pid, int options = 0) {
 // Returns 0 or the errno of the failed start; `input`, `output` and `error`
 // become the child's standard handles. Only async-signal-safe calls happen
 // between fork and exec, as another thread may hold any lock at the fork.
-int spawn_tool(pid_t& pid, const char* file, char* const* argv, int input, int output,
-               int error) {
+int spawn_tool(pid_t& pid, const char* file, char* const* argv, int input, int output, int error) {
   // Carries the errno of a failed exec back; closed by a successful one.
   int report[2] = {-1, -1};
   if (::pipe2(report, O_CLOEXEC) != 0) return errno;
