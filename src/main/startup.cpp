@@ -15,6 +15,7 @@
 #include "ui/startup_state.hpp"
 #include "update/installed_set.hpp"
 #include "update/leftover_temporaries.hpp"
+#include "update/update_lock.hpp"
 
 namespace zelto {
 
@@ -30,11 +31,15 @@ void remove_leftover_launcher() {
 }  // namespace
 
 int run_launcher(const std::vector<std::string>& args, const ReleaseSigning& signing) {
-  // First the change a kill interrupted, whose old files lie under the names
-  // the clean-ups delete.
-  finish_interrupted_set_change();
-  remove_leftover_launcher();
-  remove_leftover_temporaries_of_launcher();
+  // What an interrupted run left is, while another window runs an update,
+  // that run's work in flight: its journal, its files set aside, its copies.
+  (void)unless_an_update_runs([] {
+    // First the change a kill interrupted, whose old files lie under the
+    // names the clean-ups delete.
+    finish_interrupted_set_change();
+    remove_leftover_launcher();
+    remove_leftover_temporaries_of_launcher();
+  });
   const bool preview = is_preview(args);
   const std::optional<std::string> installed_program = find_installed_program();
   const LauncherConfig config = load_config();

@@ -8,7 +8,6 @@
 #include "platform/paths.hpp"
 #include "platform/temporary_name.hpp"
 #include "startup/install_paths.hpp"
-#include "update/update_lock.hpp"
 
 namespace zelto {
 
@@ -37,12 +36,6 @@ void remove_leftover_temporaries_of_install(const std::string& program_path) {
 }
 
 void remove_leftover_temporaries_of_launcher() {
-  // While another window's run holds the lock, the temporary files are its
-  // copies in flight, not leftovers. Held here for the clean-up, so that no
-  // run starts making copies in the middle of it. When the lock cannot be
-  // had at all, nothing is deleted: a stray file is the lesser harm.
-  const auto lock = try_update_lock();
-  if (!lock || !lock->held()) return;
   const InstallEnvironment env = current_install_environment();
   const std::string data_dir = launcher_data_dir_in(env);
   std::vector<std::string> folders{data_dir,

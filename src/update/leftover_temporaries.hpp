@@ -16,7 +16,8 @@ void remove_leftover_temporaries_of_install(const std::string& program_path);
 // The same for every folder where the launcher writes through temporary
 // files: its data folder (configuration), the backup folder, its own folder
 // and the install folders it looks in. Run at every start, so what a kill
-// left never piles up; skipped while another process runs an update.
+// left never piles up. While another process runs an update these are its
+// copies in flight: call it only holding the update lock.
 void remove_leftover_temporaries_of_launcher();
 
 }  // namespace zelto

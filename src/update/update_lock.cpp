@@ -40,4 +40,11 @@ Result<platform::FileLock, platform::OsError> try_update_lock() {
   return platform::try_lock_file(lock_path());
 }
 
+bool unless_an_update_runs(const std::function<void()>& clean_up) {
+  const auto lock = try_update_lock();
+  if (!lock || !lock->held()) return false;
+  clean_up();
+  return true;
+}
+
 }  // namespace zelto

@@ -9,7 +9,6 @@
 #include "platform/temporary_name.hpp"
 #include "support/test_env.hpp"
 #include "update/leftover_temporaries.hpp"
-#include "update/update_lock.hpp"
 
 namespace zelto {
 namespace {
@@ -51,46 +50,29 @@ TEST(LeftoverTemporaries, OnlyTheLaunchersOwnTemporaryFilesAreDeleted) {
   EXPECT_EQ(names_in(folder.path()), expected);
 }
 
-// Each start clears the data, backup and install folders, unless another
-// process's update holds the lock: then the temporary files are its copies.
-TEST(LeftoverTemporaries, EveryStartClearsTheDataBackupAndInstallFoldersUnlessAnUpdateRuns) {
-  for (const bool update_runs : {false, true}) {
-    SCOPED_TRACE(update_runs ? "an update runs" : "no update runs");
-    testing::TempFolder scratch("leftover start");
-    const std::string appdata = platform::join_path(scratch.path(), "appdata");
-    const std::string localappdata = platform::join_path(scratch.path(), "localappdata");
-    testing::ScopedEnv appdata_env("APPDATA", appdata);
-    testing::ScopedEnv localappdata_env("LOCALAPPDATA", localappdata);
-    testing::ScopedEnv tmpdir("TMPDIR", scratch.path());
-    testing::ScopedEnv tmp("TMP", scratch.path());
-    testing::ScopedEnv temp_env("TEMP", scratch.path());
-    const std::string data = platform::join_path(appdata, "Zelto");
-    const std::string copy = platform::temporary_name("launcher_config.json", "k1");
-    const std::vector<std::string> folders = {
-        data, platform::join_path(data, "backup"),
-        platform::join_path(platform::join_path(localappdata, "Zelto"), "app")};
-    for (const std::string& folder : folders) {
-      ASSERT_TRUE(platform::create_directories(folder));
-      ASSERT_TRUE(platform::write_file_atomic(platform::join_path(folder, copy), "x"));
-      ASSERT_TRUE(platform::write_file_atomic(platform::join_path(folder, "user.json"), "kept"));
-    }
-    // Held on another handle, as another process's run holds it.
-    platform::FileLock other_run;
-    if (update_runs) {
-      auto lock = try_update_lock();
-      ASSERT_TRUE(lock && lock->held());
-      other_run = std::move(lock.value());
-    }
+TEST(LeftoverTemporaries, EveryStartClearsTheDataBackupAndInstallFolders) {
+  testing::TempFolder scratch("leftover start");
+  const std::string appdata = platform::join_path(scratch.path(), "appdata");
+  const std::string localappdata = platform::join_path(scratch.path(), "localappdata");
+  testing::ScopedEnv appdata_env("APPDATA", appdata);
+  testing::ScopedEnv localappdata_env("LOCALAPPDATA", localappdata);
+  const std::string data = platform::join_path(appdata, "Zelto");
+  const std::vector<std::string> folders = {
+      data, platform::join_path(data, "backup"),
+      platform::join_path(platform::join_path(localappdata, "Zelto"), "app")};
+  for (const std::string& folder : folders) {
+    ASSERT_TRUE(platform::create_directories(folder));
+    ASSERT_TRUE(platform::write_file_atomic(
+        platform::join_path(folder, platform::temporary_name("launcher_config.json", "k1")), "x"));
+    ASSERT_TRUE(platform::write_file_atomic(platform::join_path(folder, "user.json"), "kept"));
+  }
 
-    remove_leftover_temporaries_of_launcher();
+  remove_leftover_temporaries_of_launcher();
 
-    for (const std::string& folder : folders) {
-      std::vector<std::string> expected{"user.json"};
-      if (update_runs) expected.push_back(copy);
-      if (folder == data) expected.push_back("backup");
-      std::sort(expected.begin(), expected.end());
-      EXPECT_EQ(names_in(folder), expected) << folder;
-    }
+  for (const std::string& folder : folders) {
+    std::vector<std::string> expected{"user.json"};
+    if (folder == data) expected.insert(expected.begin(), "backup");
+    EXPECT_EQ(names_in(folder), expected) << folder;
   }
 }
 
