@@ -14,7 +14,8 @@ import signal
 import subprocess
 import time
 
-from wine_support import BUILD_DIR, PREFIX, WINE_TIMEOUT, Profile, hand_over, wine_command, windows_path_of
+import wine_support
+from wine_support import BUILD_DIR, WINE_TIMEOUT, Profile, hand_over, wine_command, windows_path_of
 from wine_window_session import (FILES_URL, NEW_COMPANION, PACKAGE_NAME, WineWindowSession,
                                  new_launcher, new_program, old_program)
 from e2e_support import make_zip  # noqa: E402 (found through wine_support)
@@ -47,7 +48,8 @@ def curl_processes():
     """The curl.exe processes of the test prefix (Wine names each process
     after its program)."""
     found = []
-    marker = f"WINEPREFIX={PREFIX}".encode()
+    # Read now: the prefix changes when Wine starts to run as the ordinary user.
+    marker = f"WINEPREFIX={wine_support.PREFIX}".encode()
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
@@ -107,16 +109,19 @@ class WineOneUpdateAtATime(WineWindowSession):
         # Seconds of download: the second press lands while the first runs.
         self.offer(full_package(padding=400_000), rate=150_000)
         expected = self.drawn_error_text(BUSY_ELSEWHERE)
+        self.box = box
         launchers = [self.start_window(box)]
-        self.windows(1)
+        first = self.windows(1)[0]
         launchers.append(self.start_window(box))
-        windows = self.windows(2)
-        # Side by side, so each click reaches its own window.
-        self.xdotool("windowmove", windows[1], 600, 0)
-        time.sleep(1)
-
-        self.click(windows[0], UPDATE_BUTTON, until=lambda: self.package_requests() >= 1)
-        click(self.env(), windows[1], UPDATE_BUTTON, hold=0.4)
+        second = next(w for w in self.windows(2) if w != first)
+        # Wine puts both at the same place, the later on top. A window moved
+        # from outside would take clicks where Wine no longer thinks it is;
+        # one raised from outside does not.
+        self.click(second, UPDATE_BUTTON, until=lambda: self.package_requests() >= 1)
+        self.xdotool("windowraise", first)
+        time.sleep(0.5)
+        click(self.env(), first, UPDATE_BUTTON, hold=0.4)
+        windows = [first, second]
 
         def one_ended():
             return any(launcher.poll() is not None for launcher in launchers)
@@ -185,16 +190,26 @@ class WineOneUpdateAtATime(WineWindowSession):
                 box.install_old_program()
                 self.offer(package, rate=20_000)
                 launcher = self.start_window(box)
-                window = self.windows(1)[0]
-                self.launcher, self.box = launcher, box
-                self.click(window, UPDATE_BUTTON, until=lambda: self.package_requests() >= 1)
-                self.assertTrue(wait_until(curl_processes, 60), "curl.exe never started")
-                if how == "closed":
-                    self.close_window(window)
-                    self.assertEqual(launcher.wait(timeout=WINE_TIMEOUT), 0)
-                else:
-                    os.kill(launcher.pid, signal.SIGKILL)
+                try:
+                    self.check_curl_ends(box, launcher, how)
+                finally:
+                    if launcher.poll() is None:
+                        launcher.kill()
                     launcher.wait(timeout=60)
-                self.assertTrue(wait_until(lambda: not curl_processes(), 10),
-                                f"curl.exe still runs: {curl_processes()}")
-                self.assertEqual(box.program.read_bytes(), old_program())
+                    for pid in curl_processes():
+                        os.kill(pid, signal.SIGKILL)
+
+    def check_curl_ends(self, box, launcher, how):
+        window = self.windows(1)[0]
+        self.launcher, self.box = launcher, box
+        self.click(window, UPDATE_BUTTON, until=lambda: self.package_requests() >= 1)
+        self.assertTrue(wait_until(curl_processes, 60), "curl.exe never started")
+        if how == "closed":
+            self.close_window(window)
+            self.assertEqual(launcher.wait(timeout=WINE_TIMEOUT), 0)
+        else:
+            os.kill(launcher.pid, signal.SIGKILL)
+            launcher.wait(timeout=60)
+        self.assertTrue(wait_until(lambda: not curl_processes(), 10),
+                        f"curl.exe still runs: {curl_processes()}")
+        self.assertEqual(box.program.read_bytes(), old_program())
