@@ -152,8 +152,10 @@ int run_and_hold(ULONGLONG hold_ms, const std::wstring& log, const std::wstring&
   if (file == INVALID_HANDLE_VALUE) return 4;
   log_line(log, "ready");
   WaitForSingleObject(process.hProcess, static_cast<DWORD>(give_up_ms));
-  log_line(log, "ended " + std::to_string(GetTickCount64()));
-  Sleep(static_cast<DWORD>(hold_ms));
+  const ULONGLONG ended = GetTickCount64();
+  log_line(log, "ended " + std::to_string(ended));
+  // Counted on the same clock as the log, whose ticks are coarser than Sleep's.
+  while (GetTickCount64() - ended < hold_ms) Sleep(10);
   log_line(log, "released " + std::to_string(GetTickCount64()));
   CloseHandle(file);
   CloseHandle(process.hProcess);
