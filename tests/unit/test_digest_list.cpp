@@ -13,6 +13,12 @@ const std::string digest = "0123456789abcdef0123456789abcdef0123456789abcdef0123
 const std::string other = "fedcba9876543210fedcba9876543210fedcba9876543210fedcba9876543210";
 const std::string package = "Zelto-Windows-x64.zip";
 
+// The first digit made a letter that is no hexadecimal digit.
+std::string not_hexadecimal(std::string s) {
+  s[0] = 'g';
+  return s;
+}
+
 std::string upper(std::string s) {
   for (char& c : s) c = c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c;
   return s;
@@ -29,12 +35,12 @@ TEST(DigestList, ReadsTheLinesSha256sumWrites) {
       {upper(digest) + "\t" + package, package},                        // any case, a tab
       {digest + "  name with  blanks.zip ", "name with  blanks.zip "},  // taken as written
       {digest + " **star.zip", "*star.zip"},
-      {digest + package, std::nullopt},                         // no white space
-      {digest + "0  " + package, std::nullopt},                 // 65 digits
-      {digest.substr(1) + "  " + package, std::nullopt},        // 63 digits
-      {" " + digest + "  " + package, std::nullopt},            // indented
-      {"g" + digest.substr(1) + "  " + package, std::nullopt},  // not hexadecimal
-      {digest + "  ", std::nullopt},                            // no name
+      {digest + package, std::nullopt},                          // no white space
+      {digest + "0  " + package, std::nullopt},                  // 65 digits
+      {digest.substr(1) + "  " + package, std::nullopt},         // 63 digits
+      {" " + digest + "  " + package, std::nullopt},             // indented
+      {not_hexadecimal(digest) + "  " + package, std::nullopt},  // not hexadecimal
+      {digest + "  ", std::nullopt},                             // no name
       {digest + " *", std::nullopt},
       {digest + "\xc2\xa0" + package, std::nullopt},           // not an ASCII blank
       {"SHA256 (" + package + ") = " + digest, std::nullopt},  // another tool's form
