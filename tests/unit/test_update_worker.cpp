@@ -29,6 +29,16 @@ std::vector<UpdateEvent> drain(UpdateEvents::Receiver& receiver) {
   return events;
 }
 
+// A release whose files live at a port nobody listens on: a run that got as
+// far as a download would fail there.
+GitHubRelease release_at_closed_port() {
+  return GitHubRelease{"v0.2.4",
+                       "",
+                       "",
+                       {{"zelto-windows.zip", 10, "https://127.0.0.1:9/zelto-windows.zip"},
+                        {"sha256sums.txt", 10, "https://127.0.0.1:9/sha256sums.txt"}}};
+}
+
 GitHubRelease release_without_package() {
   return GitHubRelease{"v0.2.4",
                        "notes",
@@ -73,14 +83,10 @@ TEST(UpdateWorker, AStageFolderThatCannotBeEmptiedFailsBeforeAnyDownload) {
   testing::UndeletableFile undeletable(stale, "old program");
   if (!undeletable.deletion_error()) GTEST_SKIP() << undeletable.why_not();
 
-  const GitHubRelease release{"v0.2.4",
-                              "",
-                              "",
-                              {{"zelto-windows.zip", 10, "https://127.0.0.1:9/zelto-windows.zip"},
-                               {"sha256sums.txt", 10, "https://127.0.0.1:9/sha256sums.txt"}}};
   const std::string program = platform::join_path(temp.path(), "zelto.exe");
   auto [sender, receiver] = UpdateEvents::create();
-  run_update({release, program, std::move(sender), std::make_shared<InstallGate>()});
+  run_update(
+      {release_at_closed_port(), program, std::move(sender), std::make_shared<InstallGate>()});
 
   const auto events = drain(receiver);
   ASSERT_EQ(events.size(), 1u) << "no progress: nothing may be downloaded";
@@ -108,14 +114,10 @@ TEST(UpdateWorker, ARunWhileAnotherHoldsTheUpdateLockTouchesNothing) {
   const auto other_run = take_update_lock();
   ASSERT_TRUE(other_run && other_run->held());
 
-  const GitHubRelease release{"v0.2.4",
-                              "",
-                              "",
-                              {{"zelto-windows.zip", 10, "https://127.0.0.1:9/zelto-windows.zip"},
-                               {"sha256sums.txt", 10, "https://127.0.0.1:9/sha256sums.txt"}}};
   const std::string program = platform::join_path(temp.path(), "zelto.exe");
   auto [sender, receiver] = UpdateEvents::create();
-  run_update({release, program, std::move(sender), std::make_shared<InstallGate>()});
+  run_update(
+      {release_at_closed_port(), program, std::move(sender), std::make_shared<InstallGate>()});
 
   const auto events = drain(receiver);
   ASSERT_EQ(events.size(), 1u) << "no progress: nothing may be downloaded";
