@@ -1,6 +1,5 @@
 #include "update/download.hpp"
 
-#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -25,6 +24,11 @@ constexpr const char* redirect_protocols = "=https";
 // and links can be slow, but a slow link still delivers bytes.
 constexpr const char* stall_bytes_per_second = "1";
 constexpr const char* stall_seconds = "60";
+
+// A host that does not answer fails the run within seconds. The digest list
+// and its signature need the limit as much as the package: in a build with
+// keys they are the first downloads of a run.
+constexpr const char* connect_seconds = "15";
 
 Result<std::string, DownloadError> run_curl(std::vector<std::string> args, const GitHubAsset& asset,
                                             const std::string& stage_dir,
@@ -55,12 +59,14 @@ Result<std::string, DownloadError> run_curl(std::vector<std::string> args, const
 
 }  // namespace
 
-std::vector<std::string> digest_list_download_arguments() {
+std::vector<std::string> download_arguments() {
   return {"-sS",
           "-L",
           "--proto-redir",
           redirect_protocols,
           "--fail",
+          "--connect-timeout",
+          connect_seconds,
           "--speed-limit",
           stall_bytes_per_second,
           "--speed-time",
@@ -69,31 +75,23 @@ std::vector<std::string> digest_list_download_arguments() {
           user_agent};
 }
 
-std::vector<std::string> package_download_arguments() {
-  // The list's arguments with a connection time limit, right after --fail.
-  std::vector<std::string> args = digest_list_download_arguments();
-  const auto fail = std::find(args.begin(), args.end(), "--fail");
-  args.insert(fail + 1, {"--connect-timeout", "15"});
-  return args;
-}
-
 Result<std::string, DownloadError> download_asset(const GitHubAsset& asset,
                                                   const std::string& stage_dir,
                                                   const DownloadWatch& watch) {
-  return run_curl(package_download_arguments(), asset, stage_dir, watch);
+  return run_curl(download_arguments(), asset, stage_dir, watch);
 }
 
 Result<std::string, DownloadError> continue_asset_download(const GitHubAsset& asset,
                                                            const std::string& stage_dir,
                                                            const DownloadWatch& watch) {
-  std::vector<std::string> args = package_download_arguments();
+  std::vector<std::string> args = download_arguments();
   args.insert(args.end(), {"-C", "-"});
   return run_curl(std::move(args), asset, stage_dir, watch);
 }
 
 Result<std::string, DownloadError> download_digest_list(const GitHubAsset& asset,
                                                         const std::string& stage_dir) {
-  return run_curl(digest_list_download_arguments(), asset, stage_dir);
+  return run_curl(download_arguments(), asset, stage_dir);
 }
 
 }  // namespace zelto

@@ -24,11 +24,11 @@ struct DownloadError {
 // on disk so far.
 using DownloadWatch = std::function<void(std::uint64_t bytes)>;
 
-// curl's arguments for each download, in order, before "-o <path> <address>".
-// Both follow redirects only to https addresses and end a transfer that has
-// stalled; the package download also limits the time to connect.
-std::vector<std::string> package_download_arguments();
-std::vector<std::string> digest_list_download_arguments();
+// curl's arguments for every download of a run (the package, the digest list
+// and its signature), in order, before "-o <path> <address>": redirects only
+// to https addresses, an HTTP error status as a failure, a time limit to
+// connect, and a stalled transfer ended.
+std::vector<std::string> download_arguments();
 
 // Downloads `asset` into `stage_dir` under its stored file name and returns
 // the stored file's path. An HTTP error status counts as a failure, so an
