@@ -14,6 +14,7 @@
 #include "shell/d3d11_renderer.hpp"
 #include "shell/frame_pacing.hpp"
 #include "shell/key_queue.hpp"
+#include "shell/win32_accessible.hpp"
 #include "shell/win32_dpi.hpp"
 #include "shell/win32_icon.hpp"
 #include "shell/win32_wide.hpp"
@@ -48,6 +49,8 @@ struct WindowEvents {
   // not run; the procedure draws the frames itself through this.
   std::function<void()> draw_while_moving;
   bool moving = false;
+  // What screen readers read of the window; set once the window exists.
+  std::unique_ptr<win32::WindowAccessibility> accessibility;
 };
 
 // The GUI toolkit reads the mouse buttons once per frame, so a press and its
@@ -124,6 +127,8 @@ LRESULT CALLBACK window_procedure(HWND window, UINT msg, WPARAM w_param, LPARAM 
     return TRUE;
   // Anything but the frame timer may change what the window shows.
   if (msg != WM_TIMER || w_param != size_move_timer) events->pacing.input();
+  if (events->accessibility)
+    if (const auto answer = events->accessibility->handle(msg, w_param, l_param)) return *answer;
 
   switch (msg) {
     case WM_GETMINMAXINFO: {
@@ -197,10 +202,17 @@ class Win32Host final : public GuiHost {
   void destroy_texture(void* texture) override { renderer_.destroy_texture(texture); }
   void capture_frame(std::function<void(RgbaImage)> done) override { capture = std::move(done); }
   std::optional<KeyPress> take_key_press() override { return keys_.take(); }
+  void show_accessible(AccessibleFrame frame) override {
+    if (accessibility) accessibility->show(std::move(frame));
+  }
+  std::optional<int> take_accessible_press() override {
+    return accessibility ? accessibility->take_press() : std::nullopt;
+  }
 
   bool frame_requested = false;
   bool close_requested = false;
   std::function<void(RgbaImage)> capture;
+  win32::WindowAccessibility* accessibility = nullptr;
 
  private:
   win32::D3D11Renderer& renderer_;
@@ -325,6 +337,9 @@ Status<> run_window(const std::string& app_name, const WindowOptions& options,
     return Status<>::fail("cannot set up Direct3D 11 drawing for the window");
 
   Win32Host host(*session.renderer, events.keys);
+  events.accessibility =
+      std::make_unique<win32::WindowAccessibility>(window, [&events] { events.pacing.input(); });
+  host.accessibility = events.accessibility.get();
   std::unique_ptr<ShellApp> app = create_app(host);
   if (!app) return Status<>::fail("the window's application could not be created");
   // The application's fonts first: the device objects include the font
@@ -355,6 +370,7 @@ Status<> run_window(const std::string& app_name, const WindowOptions& options,
       events.new_client_size.reset();
     }
     draw_frame(*session.renderer, *app, host);
+    events.accessibility->frame_drawn();
     events.pacing.frame_drawn(host.frame_requested);
     if (!events.keys.empty()) events.pacing.input();
     drawing = false;
@@ -384,6 +400,7 @@ Status<> run_window(const std::string& app_name, const WindowOptions& options,
 
   // The window goes away at once; the application may still finish work.
   events.draw_while_moving = nullptr;
+  events.accessibility->disconnect();
   ShowWindow(window, SW_HIDE);
   events.gui_ready = false;
   app->before_exit();

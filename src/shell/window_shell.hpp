@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/result.hpp"
+#include "shell/accessible_screen.hpp"
 #include "shell/key_press.hpp"
 
 namespace zelto {
@@ -47,6 +48,12 @@ class GuiHost {
   // The window takes at most one per frame, so that each press acts on the
   // screen the one before it left; the shell draws frames until none waits.
   virtual std::optional<KeyPress> take_key_press() = 0;
+  // What the frame being drawn shows to assistive technology; the shell
+  // exposes it, and announces its changes, once the frame is on screen.
+  virtual void show_accessible(AccessibleFrame frame) { (void)frame; }
+  // The oldest button that assistive technology pressed and the window has
+  // not taken yet (the element's `key`), to be acted on as a click.
+  virtual std::optional<int> take_accessible_press() { return std::nullopt; }
 };
 
 // The application object the shell drives.

@@ -11,6 +11,7 @@
 #include "startup/install_paths.hpp"
 #include "startup/launcher_config.hpp"
 #include "ui/png_image.hpp"
+#include "ui/screen_elements.hpp"
 #include "ui/screen_model.hpp"
 #include "ui/theme.hpp"
 
@@ -84,8 +85,45 @@ void LauncherApp::run_frame(GuiHost& host) {
   // The scroll takes effect in the next frame.
   if (keys.scroll != NotesScroll::none) host.request_frame();
   last_screen_ = draw_update_screen(*this, keys.scroll);
-  if (last_screen_.launch_clicked || keys.pressed == FocusStop::launch) open_installed(host);
-  if (last_screen_.update_clicked || keys.pressed == FocusStop::update) start_update();
+  const std::optional<FocusStop> pressed_by_reader = accessible_press(host, row);
+  show_accessible(host);
+  if (last_screen_.launch_clicked || keys.pressed == FocusStop::launch ||
+      pressed_by_reader == FocusStop::launch)
+    open_installed(host);
+  if (last_screen_.update_clicked || keys.pressed == FocusStop::update ||
+      pressed_by_reader == FocusStop::update)
+    start_update();
+}
+
+std::optional<FocusStop> LauncherApp::accessible_press(GuiHost& host, const ButtonRow& row) {
+  const std::optional<int> key = host.take_accessible_press();
+  if (!key) return std::nullopt;
+  // Acted on only when the button is enabled in the frame the press reaches,
+  // as a click would be.
+  if (*key == static_cast<int>(ScreenElement::update_button) && row.update_enabled)
+    return FocusStop::update;
+  if (*key == static_cast<int>(ScreenElement::launch_button) && row.show_launch &&
+      row.launch_enabled)
+    return FocusStop::launch;
+  return std::nullopt;
+}
+
+void LauncherApp::show_accessible(GuiHost& host) {
+  ScreenState state;
+  state.program_installed = installed_program.has_value();
+  state.installed_version = installed_version;
+  state.release = &release;
+  state.busy = busy;
+  state.status = status;
+  state.error = error;
+  state.progress = progress;
+  state.focus = keyboard_.focus();
+  state.notes_text = &notes_view_.text();
+  AccessibleFrame frame;
+  frame.elements = screen_elements(state, last_screen_);
+  frame.changes = accessible_changes(accessible_, frame.elements);
+  accessible_ = frame.elements;
+  host.show_accessible(std::move(frame));
 }
 
 void LauncherApp::before_exit() {

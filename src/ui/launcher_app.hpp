@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/result.hpp"
 #include "release/github_release.hpp"
@@ -11,6 +12,7 @@
 #include "ui/fonts.hpp"
 #include "ui/keyboard_focus.hpp"
 #include "ui/release_notes_view.hpp"
+#include "ui/screen_model.hpp"
 #include "ui/startup_state.hpp"
 #include "ui/update_screen.hpp"
 #include "update/install_gate.hpp"
@@ -79,6 +81,10 @@ class LauncherApp : public ShellApp {
 
  private:
   void ensure_logo(GuiHost& host);
+  // A button pressed through assistive technology, if it can be pressed now.
+  std::optional<FocusStop> accessible_press(GuiHost& host, const ButtonRow& row);
+  // Hands the shell what this frame showed, and what changed since the last.
+  void show_accessible(GuiHost& host);
 
   Fonts fonts_;
   // The status and error texts the fonts were last given.
@@ -92,6 +98,7 @@ class LauncherApp : public ShellApp {
   std::shared_ptr<InstallGate> gate_ = std::make_shared<InstallGate>();
   GuiHost* logo_host_ = nullptr;
   ScreenItems last_screen_;
+  std::vector<AccessibleElement> accessible_;  // what the last frame showed
 };
 
 }  // namespace zelto

@@ -92,7 +92,7 @@ bool row_button(const char* label, const ButtonStyle& look, ImVec2 size, bool en
   return clicked && enabled;
 }
 
-void draw_header(const LauncherApp& app, float scale) {
+void draw_header(const LauncherApp& app, float scale, ScreenItems& items) {
   const Fonts& fonts = app.fonts();
   const HeaderText header =
       header_text(app.installed_program.has_value(), app.installed_version, app.release);
@@ -120,11 +120,13 @@ void draw_header(const LauncherApp& app, float scale) {
   ImGui::BeginGroup();
   ImGui::PushFont(title_font);
   ImGui::TextColored(rgb(255, 255, 255), "%s", header.title.c_str());
+  items.title = last_item_rect();
   ImGui::PopFont();
   space_y(4.0f * scale);
   if (header.latest_line) {
     ImGui::PushFont(line_font);
     ImGui::TextColored(rgb(247, 165, 55), "%s", header.latest_line->c_str());
+    items.latest_line = last_item_rect();
     ImGui::PopFont();
   } else {
     const float row_top = ImGui::GetCursorPosY();
@@ -134,10 +136,12 @@ void draw_header(const LauncherApp& app, float scale) {
       ImGui::PushFont(font);
       ImGui::TextColored(color, "%s", text.c_str());
       ImGui::PopFont();
+      return last_item_rect();
     };
-    centred_label(line_font, rgb(175, 175, 175), *header.current_version, true);
+    items.current_version =
+        centred_label(line_font, rgb(175, 175, 175), *header.current_version, true);
     centred_label(line_font, rgb(140, 140, 140), "  \xE2\x86\x92  ", false);
-    centred_label(new_font, rgb(247, 165, 55), *header.new_version, false);
+    items.new_version = centred_label(new_font, rgb(247, 165, 55), *header.new_version, false);
   }
   ImGui::EndGroup();
   // The row ends below the taller of logo and column. The toolkit would
@@ -152,6 +156,7 @@ void draw_status(const LauncherApp& app, StatusBlock block, float scale, ScreenI
     ImGui::PushFont(fonts.get(13.0f));
     ImGui::PushStyleColor(ImGuiCol_Text, rgb(247, 175, 65));
     ImGui::TextWrapped("%s", app.status.c_str());
+    items.status_text = last_item_rect();
     ImGui::PopStyleColor();
     ImGui::PopFont();
     space_y(4.0f * scale);
@@ -167,6 +172,7 @@ void draw_status(const LauncherApp& app, StatusBlock block, float scale, ScreenI
     ImGui::PushFont(fonts.get(12.5f));
     ImGui::PushStyleColor(ImGuiCol_Text, rgb(255, 115, 115));
     ImGui::TextWrapped("%s", app.error->c_str());
+    items.error_text = last_item_rect();
     ImGui::PopStyleColor();
     ImGui::PopFont();
     space_y(8.0f * scale);
@@ -235,7 +241,7 @@ ScreenItems draw_update_screen(const LauncherApp& app, NotesScroll scroll) {
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(3);
 
-  draw_header(app, scale);
+  draw_header(app, scale, items);
   space_y(16.0f * scale);
 
   const StatusBlock block = status_block(app.busy, app.error, app.status);
@@ -253,7 +259,7 @@ ScreenItems draw_update_screen(const LauncherApp& app, NotesScroll scroll) {
                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::PopStyleColor(2);
   ImGui::PopStyleVar(3);
-  app.notes_view().draw(app.release, frame_height, app.fonts(), scale, scroll);
+  items.notes = app.notes_view().draw(app.release, frame_height, app.fonts(), scale, scroll);
   ImGui::EndChild();
   items.notes_frame = last_item_rect();
   // Shows that the scroll keys now move the notes.

@@ -4,20 +4,17 @@
 
 #include <optional>
 
+#include "ui/item_rect.hpp"
 #include "ui/keyboard_focus.hpp"
+#include "ui/release_notes_view.hpp"
 
 namespace zelto {
 
 class LauncherApp;
 
-struct ItemRect {
-  ImVec2 min;
-  ImVec2 max;
-  ImVec2 center() const { return ImVec2((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f); }
-};
-
 // What one drawn frame of the screen reports back: the clicks, and where the
-// buttons, the notes frame and the progress bar were placed (in pixels).
+// buttons, the notes frame, the progress bar and each text were placed (in
+// pixels); absent for what the frame did not draw.
 struct ScreenItems {
   bool launch_clicked = false;
   bool update_clicked = false;
@@ -25,6 +22,13 @@ struct ScreenItems {
   std::optional<ItemRect> update_button;
   std::optional<ItemRect> notes_frame;
   std::optional<ItemRect> progress_bar;
+  std::optional<ItemRect> title;
+  std::optional<ItemRect> latest_line;
+  std::optional<ItemRect> current_version;
+  std::optional<ItemRect> new_version;
+  NotesItems notes;
+  std::optional<ItemRect> status_text;
+  std::optional<ItemRect> error_text;
 };
 
 // Draws the whole screen for the application's current fields into a window
