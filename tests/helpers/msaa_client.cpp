@@ -198,16 +198,20 @@ void run(const std::string& line) {
     const HRESULT hr = client->get_accParent(&parent);
     long role = -1;
     IAccessible* accessible = nullptr;
-    if (parent &&
-        SUCCEEDED(parent->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(&accessible)))) {
+    HRESULT query = E_POINTER;
+    HRESULT role_hr = E_POINTER;
+    if (parent)
+      query = parent->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(&accessible));
+    if (SUCCEEDED(query) && accessible) {
       VARIANT r;
       VariantInit(&r);
-      accessible->get_accRole(child_id(CHILDID_SELF), &r);
+      role_hr = accessible->get_accRole(child_id(CHILDID_SELF), &r);
       role = long_of(r);
       accessible->Release();
     }
     if (parent) parent->Release();
-    return say("parent hr=" + hex(hr) + " role=" + hex(role));
+    return say("parent hr=" + hex(hr) + " query=" + hex(query) + " role_hr=" + hex(role_hr) +
+               " role=" + hex(role));
   }
   if (command == "probe") {
     long count = 0;
