@@ -11,10 +11,11 @@ import threading
 import time
 import unittest
 
-from wine_window_session import FILES_URL, WineWindowSession
-from wine_support import BUILD_DIR, WINE_TIMEOUT, wine_command
+import test_wine_one_update_at_a_time as one_update
+from wine_window_session import FILES_URL, WineWindowSession, new_program
+from wine_support import BUILD_DIR, WINE_TIMEOUT, hand_over, wine_command, windows_path_of
 from e2e_support import release_json  # noqa: E402 (found through wine_support)
-from x_display import UPDATE_BUTTON, wait_until  # noqa: E402
+from x_display import UPDATE_BUTTON, find_window, wait_until  # noqa: E402
 
 MSAA_CLIENT = BUILD_DIR / "tests" / "msaa-client.exe"
 
@@ -255,6 +256,48 @@ class WineAccessibilityTest(WineWindowSession):
         for call in ("count", "name", "press", "focus"):
             self.assertTrue(int(answer[call], 16) & 0x80000000, (call, answer))
         self.assertEqual(box.starts(), [])
+
+    def test_a_client_holding_the_object_while_the_window_closes_gets_errors_not_a_wait(self):
+        """The window closes while the update is inside its install step, so the
+        process lives on after the window has gone: every call fails at once."""
+        box = self.sandbox()
+        box.install_old_program()
+        (box.app_dir / "taskkill.exe").write_bytes(one_update.PAUSING_TOOL.read_bytes())
+        pause = box.root / "pause"
+        pause.mkdir()
+        hand_over(box.root)
+        self.offer(one_update.full_package())
+        log = open(box.root / "launcher.log", "wb")
+        self.addCleanup(log.close)
+        self.launcher = subprocess.Popen(
+            wine_command("wine", box.launcher), cwd=box.root,
+            env=self.env(ZELTO_PAUSE_DIR=windows_path_of(pause)), stdin=subprocess.DEVNULL,
+            stdout=log, stderr=subprocess.STDOUT)
+        self.addCleanup(lambda: self.launcher.poll() is None and self.launcher.kill())
+        self.box = box
+        window = find_window(self.env(), "^Zelto Update$", WINE_TIMEOUT)
+        self.assertIsNotNone(window, box.output())
+        client = MsaaClient(self, self.env())
+        client.ask("attach Zelto Update", "attached")
+        self.assertEqual(client.ask("press 8"), "press 8 hr=0x0")
+        self.assertTrue(wait_until(lambda: (pause / "reached").exists(), WINE_TIMEOUT),
+                        "the update never reached its install step")
+
+        self.close_window(window)
+        gone = lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                                       "^Zelto Update$"], env=self.env(), capture_output=True,
+                                      timeout=30).returncode != 0
+        self.assertTrue(wait_until(gone, 60), "the window stayed")
+        self.assertIsNone(self.launcher.poll(), "the launcher waits for its install step")
+        started = time.monotonic()
+        answer = fields(client.ask("probe", timeout=30))
+        for call in ("count", "name", "press", "focus"):
+            self.assertTrue(int(answer[call], 16) & 0x80000000, (call, answer))
+        self.assertLess(time.monotonic() - started, 20)
+
+        (pause / "go").write_bytes(b"")
+        self.wait_for_exit()
+        self.assertEqual(box.program.read_bytes(), new_program())
 
 
 if __name__ == "__main__":
