@@ -169,7 +169,9 @@ class WineAccessibilityTest(WineWindowSession):
         # every move is an event on the newly focused element, which the
         # client object's focus and the element's state agree with.
         self.press_keys(window, "Tab")  # the window takes the focus with the first key
-        event = client.wait_for_event(lambda e: e["event"] == "focus" and e["child"] == 8)
+        client.wait_for_event(lambda e: e["event"] == "focus" and e["child"] == 8)
+        # The window's own focus, should it have come only with that key, is announced too.
+        client.events = [e for e in client.events if e["event"] != "focus"]
         for stop, keys in ((7, "Tab"), (6, "Tab"), (7, "shift+Tab"), (8, "shift+Tab"),
                            (6, "shift+Tab")):
             self.press_keys(window, keys)
