@@ -62,7 +62,7 @@ PREFIX = BUILD_DIR / "e2e-wineprefix"
 
 # The shared end-to-end helpers (the Xvfb display, the close request) sit one folder up.
 sys.path.insert(0, str(HERE.parent))
-from e2e_support import (API_HOST, FILES_HOST, TEST_USER, as_ordinary_user,  # noqa: E402
+from e2e_support import (API_HOST, FILES_HOST, TEST_USER, WEB_HOST, as_ordinary_user,  # noqa: E402
                          give_to_ordinary_user, ordinary_user, with_changes)
 
 HAVE_WINE = all(shutil.which(tool) for tool in ("wine", "wineserver", "winepath", "wineboot"))
@@ -92,7 +92,8 @@ def curl_home(folder, server=None, ca=None):
     folder.mkdir(parents=True, exist_ok=True)
     if server is None:
         config = (f'connect-to = "{API_HOST}:443:127.0.0.1:9"\n'
-                  f'connect-to = "{FILES_HOST}:443:127.0.0.1:9"\n')
+                  f'connect-to = "{FILES_HOST}:443:127.0.0.1:9"\n'
+                  f'connect-to = "{WEB_HOST}:443:127.0.0.1:9"\n')
     else:
         # Z: is the Unix root; forward slashes, as the file's quotes want them.
         config = server.curl_config(ca=f"Z:{ca or server.ca}")
