@@ -44,6 +44,7 @@ WEB_HOST = "github.com"
 LATEST_PATH = "/repos/pellam27/Zelto-Releases/releases/latest"
 RECORD_NAME = "zelto-release.json"
 RECORD_PATH = "/pellam27/Zelto-Releases/releases/latest/download/" + RECORD_NAME
+RECORD_FILE_PATH = "/record/" + RECORD_NAME  # where the web host's address leads, on the file host
 
 # The API's answer to an address that has spent its 60 requests of the hour.
 RATE_LIMIT_BODY = json.dumps({
@@ -395,8 +396,10 @@ class ReleaseServer:
         `body` (a dict is sent as JSON) and `status`."""
         if isinstance(body, (dict, list)):
             body = json.dumps(body)
-        self.routes[RECORD_PATH] = Route(status=302, location=self.add_file(RECORD_NAME, body,
-                                                                             status=status))
+        # Apart from the release's own files, which tests count under /files/.
+        self.routes[RECORD_FILE_PATH] = Route(body, status)
+        self.routes[RECORD_PATH] = Route(status=302,
+                                         location=f"https://{FILES_HOST}{RECORD_FILE_PATH}")
 
     def record_requests(self):
         """How often the web host was asked for the release record."""

@@ -14,9 +14,9 @@ import shutil
 import unittest
 
 import test_window
-from e2e_support import (API_HOST, BUILD_DIR, FILES_HOST, LATEST_PATH, RECORD_NAME, RECORD_PATH, WEB_HOST,
-                         ReleaseServer, Route, Sandbox, ServerTestCase, make_zip, record_json,
-                         release_json)
+from e2e_support import (API_HOST, BUILD_DIR, FILES_HOST, LATEST_PATH, RECORD_FILE_PATH,
+                         RECORD_NAME, RECORD_PATH, WEB_HOST, ReleaseServer, Route, Sandbox,
+                         ServerTestCase, make_zip, record_json, release_json)
 from error_text import wait_for_error_text
 from signing_support import (BAD_SIGNATURE, PACKAGE_NAME, SIGNATURE_NAME, digest_list_for,
                              offer_signed, sign)
@@ -24,7 +24,7 @@ from x_display import UPDATE_BUTTON, ask_window_to_close, wait_until
 
 LATEST_URL = f"https://{API_HOST}{LATEST_PATH}"
 RECORD_URL = f"https://{WEB_HOST}{RECORD_PATH}"
-RECORD_FILE_URL = f"https://{FILES_HOST}/files/{RECORD_NAME}"
+RECORD_FILE_URL = f"https://{FILES_HOST}{RECORD_FILE_PATH}"
 SIGNED_LAUNCHER = BUILD_DIR / "zelto-launcher-signed-test"
 
 
@@ -132,7 +132,7 @@ class RecordInTheWindow(test_window.WindowTest):
         self.server.set_record(record_json(release))
         self.server.refuse_latest()
 
-    def test_a_refused_query_and_a_record_offering_v0_2_4_the_window_offers_it_and_it_installs(self):
+    def test_a_refused_query_then_a_record_offering_v0_2_4_the_window_offers_it_it_installs(self):
         old_program = self.install_old_program()
         new_program = self.new_program()
         self.offer(make_zip({"zelto-0.2.4/bin/zelto.exe": new_program,
@@ -170,7 +170,7 @@ class SignedRecordInTheWindow(test_window.WindowTest):
 
     def files_asked(self):
         return [path.removeprefix("/files/") for path, _ in self.server.requests
-                if path.startswith("/files/") and path != f"/files/{RECORD_NAME}"]
+                if path.startswith("/files/")]
 
     def test_a_record_of_the_signed_tag_installs(self):
         self.server.set_record(record_json(self.release))
