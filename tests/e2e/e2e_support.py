@@ -4,10 +4,11 @@ ReleaseServer plays the release service (the API host), the web host
 github.com (whose address of the latest release's "zelto-release.json"
 redirects to the file host) and the file host over real HTTPS on one
 address, 127.0.0.1; the web host shows a certificate of its own, chosen by
-the name the client asks for (SNI). The launcher's curl reaches it through a curl configuration file
-(CURL_HOME) that trusts a test certificate authority and maps the service's
-host names to the local port, so the launcher runs unchanged; the Windows
-lane under Wine does the same with its own build of curl.exe. With tls=False
+the name the client asks for (SNI). The launcher's curl reaches it through a
+curl configuration file (CURL_HOME) that trusts the test certificate
+authorities and maps the service's host names to the local port, so the
+launcher runs unchanged; the Windows lane under Wine does the same with its
+own build of curl.exe. With tls=False
 it serves plain HTTP instead: the place a redirect to plain HTTP would lead.
 
 Sandbox is a throw-away folder with the built launcher copied in and the
