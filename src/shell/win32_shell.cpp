@@ -19,6 +19,7 @@
 #include "shell/win32_icon.hpp"
 #include "shell/win32_wide.hpp"
 #include "shell/window_shell.hpp"
+#include "shell/window_wake.hpp"
 
 // Declared by the backend's header only behind a preprocessor guard.
 extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND hwnd, UINT msg, WPARAM w_param,
@@ -110,6 +111,10 @@ void queue_key(KeyQueue& keys, WPARAM w_param, LPARAM l_param) {
                      (HIWORD(l_param) & KF_REPEAT) != 0});
 }
 
+// Posted by the application's worker (through `GuiHost::waker`): its news
+// needs one frame, not the settling frames of an input.
+constexpr UINT wake_message = WM_APP + 0x30;
+
 // Timer that keeps frames coming during a move or resize while the mouse
 // stands still (an update's progress goes on meanwhile).
 constexpr UINT_PTR size_move_timer = 1;
@@ -125,6 +130,10 @@ LRESULT CALLBACK window_procedure(HWND window, UINT msg, WPARAM w_param, LPARAM 
   if (!events) return DefWindowProcW(window, msg, w_param, l_param);
   if (events->gui_ready && ImGui_ImplWin32_WndProcHandler(window, msg, w_param, l_param))
     return TRUE;
+  if (msg == wake_message) {
+    events->pacing.woken();
+    return 0;
+  }
   // Anything but the frame timer may change what the window shows.
   if (msg != WM_TIMER || w_param != size_move_timer) events->pacing.input();
   if (events->accessibility)
@@ -193,8 +202,14 @@ LRESULT CALLBACK window_procedure(HWND window, UINT msg, WPARAM w_param, LPARAM 
 
 class Win32Host final : public GuiHost {
  public:
-  Win32Host(win32::D3D11Renderer& renderer, KeyQueue& keys) : renderer_(renderer), keys_(keys) {}
+  Win32Host(win32::D3D11Renderer& renderer, KeyQueue& keys, HWND window)
+      : renderer_(renderer),
+        keys_(keys),
+        wake_([window] { PostMessageW(window, wake_message, 0, 0); }) {}
   void request_frame() override { frame_requested = true; }
+  // PostMessageW may be called from any thread; the host goes before the
+  // window is destroyed, and with it every later wake.
+  std::function<void()> waker() override { return wake_.waker(); }
   void request_close() override { close_requested = true; }
   std::optional<void*> create_texture(const RgbaImage& image) override {
     return renderer_.create_texture(image);
@@ -217,6 +232,7 @@ class Win32Host final : public GuiHost {
  private:
   win32::D3D11Renderer& renderer_;
   KeyQueue& keys_;
+  WindowWake wake_;
 };
 
 // Owns the window and everything drawn into it, torn down in reverse order.
@@ -336,7 +352,7 @@ Status<> run_window(const std::string& app_name, const WindowOptions& options,
   if (!session.win32_backend || !session.dx11_backend)
     return Status<>::fail("cannot set up Direct3D 11 drawing for the window");
 
-  Win32Host host(*session.renderer, events.keys);
+  Win32Host host(*session.renderer, events.keys, window);
   events.accessibility =
       std::make_unique<win32::WindowAccessibility>(window, [&events] { events.pacing.input(); });
   host.accessibility = events.accessibility.get();

@@ -34,6 +34,10 @@ class GuiHost {
   virtual ~GuiHost() = default;
   // Draw another frame right after this one, without waiting for input.
   virtual void request_frame() = 0;
+  // A function that any thread may call to have the window draw a frame
+  // soon, ending its wait for input (the news of a worker); calling it after
+  // the window has gone does nothing.
+  virtual std::function<void()> waker() = 0;
   // Close the window after the current frame.
   virtual void request_close() = 0;
   // Uploads straight-alpha RGBA pixels as a texture with linear filtering,

@@ -76,7 +76,8 @@ bool LauncherApp::before_frame(GuiHost& host) {
 }
 
 void LauncherApp::run_frame(GuiHost& host) {
-  if (busy) host.request_frame();
+  // No frame is asked for while an update runs: each of the worker's
+  // messages wakes the window, and the frame it brings applies them all.
   ensure_logo(host);
   const ButtonRow row = button_row(installed_program.has_value(), release, busy);
   const KeyOutcome keys =
@@ -92,7 +93,7 @@ void LauncherApp::run_frame(GuiHost& host) {
     open_installed(host);
   if (last_screen_.update_clicked || keys.pressed == FocusStop::update ||
       pressed_by_reader == FocusStop::update)
-    start_update();
+    start_update(host);
 }
 
 std::optional<FocusStop> LauncherApp::accessible_press(GuiHost& host, const ButtonRow& row) {
@@ -178,7 +179,7 @@ void LauncherApp::drain_events(GuiHost& host) {
   }
 }
 
-void LauncherApp::start_update() {
+void LauncherApp::start_update(GuiHost& host) {
   if (preview && (!release || release->assets.empty())) {
     error = "Đang ở chế độ xem thử UI.";
     return;
@@ -194,7 +195,7 @@ void LauncherApp::start_update() {
   std::string program_path = installed_program ? *installed_program : default_install_target();
 
   events.reset();
-  auto [sender, receiver] = UpdateEvents::create();
+  auto [sender, receiver] = UpdateEvents::create(host.waker());
   events.emplace(std::move(receiver));
 
   UpdateJob job{std::move(job_release), std::move(program_path), std::move(sender), gate_,

@@ -51,8 +51,9 @@ class LauncherApp : public ShellApp {
   // closing the window never leaves a half-copied program behind.
   void before_exit() override;
 
-  // The update button.
-  void start_update();
+  // The update button. The worker's messages wake the window through the
+  // host's waker.
+  void start_update(GuiHost& host);
   // The launch button.
   void open_installed(GuiHost& host);
 

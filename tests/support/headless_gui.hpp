@@ -2,6 +2,9 @@
 
 #include <imgui.h>
 
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -17,6 +20,10 @@ namespace zelto::testing {
 class FakeHost : public GuiHost {
  public:
   void request_frame() override { ++frame_requests; }
+  // Counts the wakes; safe to call from any thread and after the host is gone.
+  std::function<void()> waker() override {
+    return [count = wakes] { ++*count; };
+  }
   void request_close() override { ++close_requests; }
   std::optional<void*> create_texture(const RgbaImage& image) override;
   void destroy_texture(void* texture) override;
@@ -30,6 +37,7 @@ class FakeHost : public GuiHost {
   }
 
   int frame_requests = 0;
+  std::shared_ptr<std::atomic<int>> wakes = std::make_shared<std::atomic<int>>(0);
   // Frames before which the application built its fonts again.
   int font_rebuilds = 0;
   int close_requests = 0;

@@ -164,9 +164,13 @@ TEST_F(LauncherWindow, UpdateRunsThroughProgressToFinished) {
   EXPECT_EQ(jobs_[0].program_path, *app.installed_program);
   EXPECT_TRUE(jobs_[0].gate);
 
+  // Busy with nothing waiting, the window asks for no frame: it waits for
+  // input or for the worker's wake.
   const int requests = gui_.host.frame_requests;
   gui_.frame(app);
-  EXPECT_GT(gui_.host.frame_requests, requests) << "a running update redraws at once";
+  gui_.frame(app);
+  EXPECT_EQ(gui_.host.frame_requests, requests) << "no frames back to back while an update runs";
+  EXPECT_EQ(*gui_.host.wakes, 0);
 
   // Both buttons are disabled while busy: clicking them changes nothing.
   click_update();
@@ -178,6 +182,7 @@ TEST_F(LauncherWindow, UpdateRunsThroughProgressToFinished) {
   worker().send(ProgressEvent{"Đang tải bản cập nhật v0.2.4 (0.0 MB)...", 0.25f});
   worker().send(ProgressEvent{"Đang giải nén và cài đặt Zelto...", 0.82f});
   worker().send(FinishedEvent{program, "0.2.4"});
+  EXPECT_EQ(*gui_.host.wakes, 3) << "each message wakes the window";
   gui_.frame(app);
 
   EXPECT_FALSE(app.busy);
@@ -258,6 +263,7 @@ TEST_F(LauncherWindow, AWorkerThatVanishesEndsTheUpdate) {
   click_update();
   worker().send(ProgressEvent{"Đang kiểm tra tính toàn vẹn gói cài đặt...", 0.58f});
   jobs_.clear();  // the sending end goes without a terminal event
+  EXPECT_EQ(*gui_.host.wakes, 2) << "the worker's end wakes the window too";
   gui_.frame(app);
   EXPECT_FALSE(app.busy);
   EXPECT_FALSE(app.events);
