@@ -15,10 +15,11 @@ update button and follows the launcher's process until it ends. With
 one, run by run.
 
 Per run: the time from the package's first request to the new program's
-start (the stand-in's record of its start, read every 5 ms), and the
+start (the stand-in's record of its start, looked for every 5 ms), and the
 processor time (user and system, from /proc, in ticks of 10 ms) of the
-launcher's process and of the Wine server from the click to the launcher's
-end, over that wall time. The by-hand steps are not run here: Wine lacks the
+launcher's process and of the Wine server per second of the update window,
+from the click to the new program's start and to the launcher's end (Wine's
+process teardown included). The by-hand steps are not run here: Wine lacks the
 tools to run them the same way; bench/update/window.py compares with them
 on Linux. Not a test: nothing here runs in CI.
 """
@@ -49,14 +50,19 @@ PACKAGE = "Zelto-Windows-x64.zip"
 SUMS = "SHA256SUMS"
 
 
-def processor_seconds(pid):
-    """User and system seconds of a live (or zombie) process, or None once it is gone."""
+def process_state(pid):
+    """The state letter and the user and system seconds of a process, or None once it is gone."""
     try:
         text = Path(f"/proc/{pid}/stat").read_text()
     except OSError:
         return None
     fields = text[text.rindex(")") + 2:].split()
-    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+    return fields[0], (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+
+
+def processor_seconds(pid):
+    state = process_state(pid)
+    return state[1] if state else None
 
 
 def processes(match):
@@ -77,7 +83,8 @@ def processes(match):
 
 def wine_server():
     prefix = f"WINEPREFIX={wine_support.PREFIX}".encode()
-    pids = processes(lambda argv, env: argv[0].endswith(b"wineserver") and prefix in env)
+    pids = processes(lambda argv, env: os.path.basename(argv[0]).startswith(b"wineserver")
+                     and prefix in env)
     return pids[0] if pids else None
 
 
@@ -113,6 +120,9 @@ def one_run(server, env, package, launcher):
                 raise RuntimeError("no window appeared")
             pid = launcher_process(box)
             server_pid = wine_server()
+            if pid is None or server_pid is None:
+                raise RuntimeError(f"the launcher's process ({pid}) or Wine's server "
+                                   f"({server_pid}) was not found")
             server.timeline.clear()
             for _ in range(3):  # a click lost on its way through Xvfb and Wine is repeated
                 click(env, window, UPDATE_BUTTON, hold=0.4)
@@ -126,23 +136,28 @@ def one_run(server, env, package, launcher):
             started = None
             launcher_cpu = server_cpu = ended = None
             while time.time() < clicked + WINE_TIMEOUT:
-                now, cpu, server_now = time.time(), processor_seconds(pid), processor_seconds(server_pid)
-                if started is None and box.starts():
-                    started = now
-                if cpu is None:
+                now, state, server_now = time.time(), process_state(pid), processor_seconds(server_pid)
+                if state is None:
                     break
-                launcher_cpu, server_cpu, ended = cpu, server_now, now
+                if started is None and box.starts():
+                    started, at_start = now, (state[1], server_now)
+                launcher_cpu, server_cpu, ended = state[1], server_now, now
+                if state[0] == "Z":  # ended; the last reading is the zombie's
+                    break
                 time.sleep(0.005)
-            if not wait_until(box.starts, 30):
-                raise RuntimeError("the new program did not start")
-            started = started or time.time()
+            if started is None:
+                if not wait_until(box.starts, 30):
+                    raise RuntimeError("the new program did not start")
+                started, at_start = time.time(), (launcher_cpu, server_cpu)
             process.wait(timeout=WINE_TIMEOUT)
             first = min(at for at, kind, path in server.timeline
                         if kind == "arrived" and path.endswith(PACKAGE))
-            wall = ended - clicked
-            return {"seconds": started - first, "wall": wall,
-                    "launcher": (launcher_cpu - launcher_at_click) / wall,
-                    "server": (server_cpu - server_at_click) / wall}
+            to_start, to_end = started - clicked, ended - clicked
+            return {"seconds": started - first, "to start": to_start, "to end": to_end,
+                    "launcher to start": (at_start[0] - launcher_at_click) / to_start,
+                    "server to start": (at_start[1] - server_at_click) / to_start,
+                    "launcher to end": (launcher_cpu - launcher_at_click) / to_end,
+                    "server to end": (server_cpu - server_at_click) / to_end}
         finally:
             if process.poll() is None:
                 process.kill()
@@ -161,6 +176,7 @@ def main():
     parser.add_argument("runs", nargs="?", type=int, default=5)
     parser.add_argument("--before", type=Path, help="an earlier zelto-launcher.exe, run in turns")
     parser.add_argument("--sizes", default="1,64", help="package sizes in MB")
+    parser.add_argument("--verbose", action="store_true", help="print each run's figures")
     args = parser.parse_args()
     sides = {"window": LAUNCHER}
     if args.before:
@@ -181,15 +197,19 @@ def main():
             for _ in range(args.runs):
                 for side, launcher in sides.items():
                     runs[side].append(one_run(server, env, package, launcher))
+                    if args.verbose:
+                        print(f"  {side}: {runs[side][-1]}", flush=True)
             print(f"{size} MB:")
             for side in sides:
                 r = runs[side]
                 print(f"  {side}: first request to the new program's start "
-                      f"{summary([x['seconds'] for x in r], 'ms', 1000)}; per second of the "
-                      f"update window (click to the launcher's end, "
-                      f"{summary([x['wall'] for x in r], 'ms', 1000)}): launcher "
-                      f"{summary([x['launcher'] for x in r], 'ms', 1000)}, Wine server "
-                      f"{summary([x['server'] for x in r], 'ms', 1000)}", flush=True)
+                      f"{summary([x['seconds'] for x in r], 'ms', 1000)}", flush=True)
+                for part, what in (("to start", "click to the new program's start"),
+                                   ("to end", "click to the launcher's end")):
+                    print(f"    per second of the update window ({what}, "
+                          f"{summary([x[part] for x in r], 'ms', 1000)}): launcher "
+                          f"{summary([x['launcher ' + part] for x in r], 'ms', 1000)}, Wine server "
+                          f"{summary([x['server ' + part] for x in r], 'ms', 1000)}", flush=True)
     finally:
         stop_wine()
         display.close()
