@@ -16,9 +16,10 @@ alike.
 Processor time is read from /proc/PID/stat (user and system, all threads,
 ended ones included, without children; in ticks of 10 ms) every 5 ms from
 the click on, until the launcher has ended (the last reading is the zombie's,
-before it is reaped, so nothing is missed). Two shares are printed: up to the
-new program's start (the update) and up to the launcher's end (its teardown
-included), each over the wall time from the click. Not a test: nothing here
+before it is reaped, so nothing is missed). Two shares are printed: over the
+update as timed (the package's first request to the new program's start),
+and from the click to the launcher's end (the click's own frames and the
+teardown included), each over its own wall time. Not a test: nothing here
 runs in CI.
 """
 
@@ -88,11 +89,13 @@ def window_run(server, display, package, launcher):
                 raise RuntimeError((box.root / "launcher.log").read_text(errors="replace"))
             seconds = shared.seconds_to_start(server, box, running)
             started = int((box.app_dir / "started.ns").read_text()) / 1e9
-            # The first reading at or after the start (ticks of 10 ms, read every 5 ms).
-            at_start = next((cpu for at, cpu in samples if at >= started), samples[-1][1])
+
+            def reading_at(moment):  # the last reading before it (ticks of 10 ms, read every 5 ms)
+                return ([cpu_at_click] + [cpu for at, cpu in samples if at <= moment])[-1]
             ended, at_end = samples[-1]
             return {"seconds": seconds,
-                    "update cpu": at_start - cpu_at_click, "update wall": started - clicked,
+                    "update cpu": reading_at(started) - reading_at(started - seconds),
+                    "update wall": seconds,
                     "life cpu": at_end - cpu_at_click, "life wall": ended - clicked}
         finally:
             if process.poll() is None:
@@ -151,7 +154,7 @@ def main():
                 runs = figures[side]
                 print(f"  {side}: {shared.summary(times[side])}, ratio {median / hand:.2f}, "
                       f"difference {(median - hand) * 1000:+.0f} ms", flush=True)
-                for part, what in (("update", "click to the new program's start"),
+                for part, what in (("update", "first request to the new program's start"),
                                    ("life", "click to the launcher's end")):
                     cpu = [r[f"{part} cpu"] for r in runs]
                     share = [r[f"{part} cpu"] / r[f"{part} wall"] for r in runs]
