@@ -25,6 +25,7 @@ service saw it. Not a test: nothing here runs in CI.
 import json
 import os
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -84,9 +85,21 @@ def install_old(box, program_text):
     box.program.write_text(program_text)
     box.program.chmod(0o755)
     (box.app_dir / "zelto-cli.exe").write_text("old companion")
-    # Its children outlive it (taskkill ends the script only): no pipe of ours.
+    # Its children outlive it (taskkill ends the script only): no pipe of ours,
+    # and a session of its own, which end_old ends whole.
     return subprocess.Popen([str(box.program)], env=box.env(), stdin=subprocess.DEVNULL,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            start_new_session=True)
+
+
+def end_old(running):
+    """Ends what is left of the old program's session (its `sleep`)."""
+    try:
+        os.killpg(running.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    if running.poll() is None:
+        running.wait(timeout=30)
 
 
 def serve(server, package):
@@ -107,6 +120,7 @@ def seconds_to_start(server, box, running):
     """From the service's first request for the package to the new program's
     start, once the old program has been stopped and the new one has run."""
     running.wait(timeout=30)
+    end_old(running)
     started = box.app_dir / "started.ns"
     deadline = time.time() + 30
     while not started.exists() or not started.read_text().strip():

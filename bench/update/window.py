@@ -101,8 +101,7 @@ def window_run(server, display, package, launcher):
             if process.poll() is None:
                 process.kill()
                 process.wait(timeout=30)
-            if running.poll() is None:
-                running.kill()
+            shared.end_old(running)
             log.close()
     finally:
         box.cleanup()
