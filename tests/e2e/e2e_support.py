@@ -39,6 +39,8 @@ import zipfile
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 
+from made_once import made_once
+
 API_HOST = "api.github.com"
 FILES_HOST = "downloads.zelto.test"
 WEB_HOST = "github.com"
@@ -105,14 +107,15 @@ def give_to_ordinary_user(path):
             os.chown(os.path.join(folder, name), *user, follow_symlinks=False)
 
 def _certificates():
-    """Test CA and a server certificate for both host names, made once per build folder."""
-    folder = BUILD_DIR / "e2e-certs"
-    ca, cert, key = folder / "ca.pem", folder / "server.pem", folder / "server.key"
-    if cert.exists() and key.exists() and ca.exists():
-        return ca, cert, key
-    folder.mkdir(parents=True, exist_ok=True)
-    tmp = Path(tempfile.mkdtemp(dir=folder))
+    """Test CA and a server certificate for both host names, made once per
+    build folder (made_once.py: safe when many tests start together)."""
+    folder = made_once(BUILD_DIR / "e2e-certs", _make_certificates)
+    return folder / "ca.pem", folder / "server.pem", folder / "server.key"
 
+
+def _make_certificates(tmp):
+    """Writes the test CA, the server's certificate and key, and a CA that
+    signed nothing the service shows, into the folder `tmp`."""
     def openssl(*args):
         subprocess.run(["openssl", *args], check=True, cwd=tmp,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -128,27 +131,15 @@ def _certificates():
         "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")
     openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
             "-CAcreateserial", "-days", "3650", "-extfile", "ext.cnf", "-out", "server.pem")
-    for name in ("ca.pem", "server.pem", "server.key"):
-        os.replace(tmp / name, folder / name)
-    shutil.rmtree(tmp, ignore_errors=True)
-    return ca, cert, key
+    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "3650",
+            "-subj", "/CN=Unrelated Test CA", "-keyout", "unrelated-ca.key", "-out", "unrelated-ca.pem",
+            "-addext", "basicConstraints=critical,CA:TRUE",
+            "-addext", "keyUsage=critical,keyCertSign,cRLSign")
 
 
 def unrelated_ca():
     """A certificate authority that signed nothing the test service shows."""
-    folder = BUILD_DIR / "e2e-certs"
-    ca = folder / "unrelated-ca.pem"
-    if not ca.exists():
-        folder.mkdir(parents=True, exist_ok=True)
-        tmp = Path(tempfile.mkdtemp(dir=folder))
-        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "3650",
-                        "-subj", "/CN=Unrelated Test CA", "-keyout", "ca.key", "-out", "ca.pem",
-                        "-addext", "basicConstraints=critical,CA:TRUE",
-                        "-addext", "keyUsage=critical,keyCertSign,cRLSign"],
-                       check=True, cwd=tmp, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.replace(tmp / "ca.pem", ca)
-        shutil.rmtree(tmp, ignore_errors=True)
-    return ca
+    return made_once(BUILD_DIR / "e2e-certs", _make_certificates) / "unrelated-ca.pem"
 
 
 def _web_host_certificate():
