@@ -19,6 +19,7 @@ import unittest
 from e2e_support import (BUILD_DIR, PROGRAM_SCRIPT, Sandbox, ServerTestCase, make_zip,
                          release_json, sha256_hex)
 from error_text import drawn_error_text, wait_for_error_text
+from launcher_windows import LinuxLane, processes_named, start, windows
 from x_display import UPDATE_BUTTON, Display, ask_window_to_close, click, wait_until, xdotool
 
 DRIVER = BUILD_DIR / "zelto-update-driver"
@@ -28,7 +29,6 @@ SCREENS = BUILD_DIR / "tools" / "screens" / "zelto-screens"
 OLD_COMPANION = b"#!/bin/sh\necho zelto-cli 0.2.3\n"
 NEW_COMPANION = b"#!/bin/sh\necho zelto-cli 0.2.4\n"
 BUSY_ELSEWHERE = "Zelto đang được cập nhật trong một cửa sổ khác."
-WINDOW_CLASS = "Zelto Update"
 HAVE_DISPLAY_TOOLS = shutil.which("Xvfb") and shutil.which("xdotool")
 
 
@@ -54,21 +54,7 @@ def temporaries(folder):
 
 def tools_of(box, name):
     """Processes named `name` started with this sandbox's environment."""
-    found = []
-    marker = f"CURL_HOME={box.curl_home}".encode()
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/comm", "rb") as stream:
-                if stream.read().strip() != name.encode():
-                    continue
-            with open(f"/proc/{entry}/environ", "rb") as stream:
-                if marker in stream.read().split(b"\0"):
-                    found.append(int(entry))
-        except OSError:
-            continue
-    return found
+    return processes_named(name, f"CURL_HOME={box.curl_home}")
 
 
 class SecondStart(ServerTestCase):
@@ -148,31 +134,12 @@ class Windows(ServerTestCase):
         return {**os.environ, "DISPLAY": self.display.name}
 
     def start_launcher(self, number):
-        log = open(self.box.root / f"launcher-{number}.log", "wb")
-        self.addCleanup(log.close)
-        process = subprocess.Popen(self.box.command(self.box.launcher), cwd=self.box.root,
-                                   env=self.box.env(DISPLAY=self.display.name),
-                                   stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
-
-        def stop():
-            if process.poll() is None:
-                process.kill()
-            process.wait(timeout=30)
-        self.addCleanup(stop)
-        return process
+        return start(self, LinuxLane(self.box, self.display), self.box.launcher,
+                     log=self.box.root / f"launcher-{number}.log", cwd=self.box.root)
 
     def windows(self, count):
         """The launchers' visible windows, once there are `count` of them."""
-        found = []
-
-        def there():
-            run = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", WINDOW_CLASS],
-                                 capture_output=True, timeout=30, env=self.x_env(),
-                                 stdin=subprocess.DEVNULL)
-            found[:] = [int(w) for w in run.stdout.split()]
-            return len(found) == count
-        self.assertTrue(wait_until(there, 90, step=0.2), f"windows: {found}")
-        return found
+        return windows(self, LinuxLane(self.box, self.display), "Zelto Update", count)
 
     def package_requests(self):
         return sum(1 for path, _ in self.server.requests if path == "/files/Zelto-Windows-x64.zip")

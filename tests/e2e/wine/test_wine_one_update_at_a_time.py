@@ -11,7 +11,6 @@ waits for the test's go. Every wait is bounded.
 
 import os
 import signal
-import subprocess
 import time
 
 import wine_support
@@ -20,6 +19,7 @@ from wine_window_session import (FILES_URL, NEW_COMPANION, PACKAGE_NAME, WineWin
                                  new_launcher, new_program, old_program)
 from e2e_support import make_zip  # noqa: E402 (found through wine_support)
 from error_text import drawn_error_text, wait_for_error_text  # noqa: E402
+from launcher_windows import processes_named, start, windows  # noqa: E402
 from x_display import UPDATE_BUTTON, click, wait_until  # noqa: E402
 
 SCREENS = BUILD_DIR / "tools" / "screens" / "zelto-screens.exe"
@@ -47,52 +47,19 @@ def temporaries(folder):
 def curl_processes():
     """The curl.exe processes of the test prefix (Wine names each process
     after its program)."""
-    found = []
     # Read now: the prefix changes when Wine starts to run as the ordinary user.
-    marker = f"WINEPREFIX={wine_support.PREFIX}".encode()
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/comm", "rb") as stream:
-                if stream.read().strip().lower() != b"curl.exe":
-                    continue
-            with open(f"/proc/{entry}/environ", "rb") as stream:
-                if marker in stream.read().split(b"\0"):
-                    found.append(int(entry))
-        except OSError:
-            continue
-    return found
+    return processes_named("curl.exe", f"WINEPREFIX={wine_support.PREFIX}")
 
 
 class WineOneUpdateAtATime(WineWindowSession):
     def start_window(self, box, **env):
         """Starts one more launcher; its process."""
-        log = open(box.root / f"launcher-{time.monotonic_ns()}.log", "wb")
-        self.addCleanup(log.close)
-        process = subprocess.Popen(wine_command("wine", box.launcher), cwd=box.root,
-                                   env=self.env(**env),
-                                   stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
-
-        def stop():
-            if process.poll() is None:
-                process.kill()
-            process.wait(timeout=60)
-        self.addCleanup(stop)
-        return process
+        return start(self, self.lane(), box.launcher, cwd=box.root,
+                     log=box.root / f"launcher-{time.monotonic_ns()}.log", **env)
 
     def windows(self, count):
         """The visible "Zelto Update" windows, once there are `count` of them."""
-        found = []
-
-        def there():
-            run = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Zelto Update$"],
-                                 capture_output=True, timeout=30, env=self.env(),
-                                 stdin=subprocess.DEVNULL)
-            found[:] = [int(w) for w in run.stdout.split()] if run.returncode == 0 else []
-            return len(found) == count
-        self.assertTrue(wait_until(there, WINE_TIMEOUT, step=0.3), f"windows: {found}")
-        return found
+        return windows(self, self.lane(), "Zelto Update", count)
 
     def package_requests(self):
         return self.asked().count(FILES_URL + PACKAGE_NAME)
