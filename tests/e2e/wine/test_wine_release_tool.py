@@ -11,8 +11,8 @@ import subprocess
 import unittest
 import zipfile
 
-from wine_support import (BUILD_DIR, LAUNCHER, STAND_IN, WINE_TIMEOUT, WineTestCase, wine_env,
-                          windows_path, windows_path_of)
+from wine_support import (BUILD_DIR, LAUNCHER, STAND_IN, WINE_TIMEOUT, WineTestCase, keep_wine_running,
+                          wine_env, windows_path, windows_path_of)
 
 from release_tool_cases import CASES, FIXTURES  # noqa: E402 (found through wine_support's path)
 from e2e_support import record_json  # noqa: E402
@@ -34,12 +34,7 @@ class WineReleaseToolTest(WineTestCase):
         # services are started here, away from the runs' output pipes: a
         # service holding a run's pipe open would make that run's output
         # end only when the server ends.
-        subprocess.run(["wineserver", "-p"], env=wine_env(), timeout=WINE_TIMEOUT, check=True,
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
-        subprocess.run(["wine", "cmd", "/c", "exit"], env=wine_env(), timeout=WINE_TIMEOUT,
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, cwd=self.box.root, check=True)
+        keep_wine_running()
 
     def run_tool(self, *args):
         return subprocess.run(["wine", str(TOOL), *map(str, args)], cwd=self.box.root,
