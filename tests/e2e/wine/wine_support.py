@@ -6,7 +6,7 @@ Test processes that run at the same time never share a prefix (nor, so, a
 Wine server, a registry or a profile): each takes the first free prefix of
 the build folder, "e2e-wineprefix", then "e2e-wineprefix.1", ".2" and so on,
 and holds it, by a lock on its file "<prefix>.lock", for as long as it runs.
-`ctest -j N` makes at most N of them (about 0.7 GB each), and one run after
+`ctest -j N` makes at most N of them per user (about 0.7 GB each); one run after
 another reuses them, as they reused the single prefix before.
 
 No Wine command of the set-up can hold a test forever: each is bounded and
