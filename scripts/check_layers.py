@@ -5,6 +5,10 @@ Every `#include "folder/..."` from a file in one folder of src/ to a header of
 another folder is an edge. The folders must be acyclic, and no folder may
 include one that is listed above it in LAYERS (lowest first; folders on one
 line are side by side and may not include each other either).
+
+A folder named in SUBLAYERS is layered inside the same way: its subfolders
+form layers of their own, and the files directly in the folder sit above all
+of them (they may include every subfolder; no subfolder may include them).
 """
 import pathlib
 import re
@@ -20,7 +24,53 @@ LAYERS = [
     ["main"],
 ]
 
+# The download and its checks run before anything of the installed set is
+# touched, so they must not reach into the code that changes it.
+SUBLAYERS = {
+    "update": [
+        ["fetch"],
+        ["verify", "install"],
+    ],
+}
+
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([A-Za-z0-9_]+)/[^"]+"', re.M)
+INCLUDE_PATH = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+TOP = "(files at the top)"
+
+
+def sub_edges(src, folder):
+    """Edges between the subfolders of src/folder (and its own top files)."""
+    root = src / folder
+    edges = {}
+    for path in sorted(root.rglob("*")):
+        if path.suffix not in (".cpp", ".hpp", ".h") or not path.is_file():
+            continue
+        rel = path.relative_to(root).parts
+        here = rel[0] if len(rel) > 1 else TOP
+        for target in INCLUDE_PATH.findall(path.read_text(encoding="utf-8", errors="replace")):
+            parts = target.split("/")
+            if len(parts) < 2 or parts[0] != folder:
+                continue
+            there = parts[1] if len(parts) > 2 else TOP
+            if there != here:
+                edges.setdefault((here, there), []).append(path.relative_to(src).as_posix())
+    return edges
+
+
+def sub_problems(src):
+    problems = []
+    for folder, layers in SUBLAYERS.items():
+        if not (src / folder).is_dir():
+            continue
+        rank = {name: level for level, names in enumerate(layers) for name in names}
+        rank[TOP] = len(layers)
+        for sub in sorted(p.name for p in (src / folder).iterdir() if p.is_dir()):
+            if sub not in rank:
+                problems.append(f"src/{folder}/{sub} is not placed in a layer (scripts/check_layers.py)")
+        for (a, b), files in sorted(sub_edges(src, folder).items()):
+            if a in rank and b in rank and rank[b] >= rank[a]:
+                problems.append(f"src/{folder}/{a} includes the higher or sibling src/{folder}/{b}: {', '.join(files)}")
+    return problems
 
 
 def folder_edges(src):
@@ -75,11 +125,14 @@ def main():
     for (a, b), files in sorted(edges.items()):
         if a in rank and b in rank and rank[b] >= rank[a]:
             problems.append(f"src/{a} includes the higher or sibling folder src/{b}: {', '.join(files)}")
+    problems += sub_problems(src)
     for p in problems:
         print("check_layers:", p)
     if problems:
         return 1
     print("check_layers: " + " < ".join(", ".join(names) for names in LAYERS))
+    for folder, layers in SUBLAYERS.items():
+        print(f"check_layers: {folder}: " + " < ".join(", ".join(names) for names in layers) + " < " + TOP)
     return 0
 
 

@@ -6,7 +6,7 @@
 
 #include "main/startup.hpp"
 #include "platform/command_line.hpp"
-#include "update/release_keys.hpp"
+#include "update/verify/release_keys.hpp"
 
 int main(int argc, char** argv) {
   // libsodium is started before any other call into it, the reading of the

@@ -13,8 +13,8 @@
 #include "startup/install_paths.hpp"
 #include "startup/launcher_config.hpp"
 #include "ui/startup_state.hpp"
-#include "update/installed_set.hpp"
-#include "update/leftover_temporaries.hpp"
+#include "update/install/installed_set.hpp"
+#include "update/install/leftover_temporaries.hpp"
 #include "update/update_lock.hpp"
 
 namespace zelto {

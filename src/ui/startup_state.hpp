@@ -4,7 +4,7 @@
 #include <string>
 
 #include "release/github_release.hpp"
-#include "update/release_keys.hpp"
+#include "update/verify/release_keys.hpp"
 
 namespace zelto {
 

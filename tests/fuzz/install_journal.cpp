@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz_check.hpp"
-#include "update/install_journal.hpp"
+#include "update/install/install_journal.hpp"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "support/test_env.hpp"
-#include "update/install_journal.hpp"
-#include "update/installed_set.hpp"
-#include "update/installer.hpp"
+#include "update/install/install_journal.hpp"
+#include "update/install/installed_set.hpp"
+#include "update/install/installer.hpp"
 
 namespace zelto {
 namespace {

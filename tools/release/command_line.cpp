@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "update/signature_check.hpp"
+#include "update/verify/signature_check.hpp"
 
 namespace zelto::release_tool {
 

@@ -24,11 +24,11 @@
 #include "release_record.hpp"
 #include "report_format.hpp"
 #include "sha256.hpp"
-#include "update/download.hpp"
-#include "update/package_choice.hpp"
-#include "update/release_keys.hpp"
-#include "update/signature_check.hpp"
-#include "update/size_text.hpp"
+#include "update/fetch/download.hpp"
+#include "update/fetch/package_choice.hpp"
+#include "update/verify/release_keys.hpp"
+#include "update/verify/signature_check.hpp"
+#include "update/fetch/size_text.hpp"
 
 namespace zelto::release_tool {
 namespace {

@@ -6,7 +6,7 @@
 #include "common/result.hpp"
 #include "platform/os_error.hpp"
 #include "release/github_release.hpp"
-#include "update/partial_record.hpp"
+#include "update/fetch/partial_record.hpp"
 
 namespace zelto {
 

@@ -1,4 +1,4 @@
-#include "update/partial_record.hpp"
+#include "update/fetch/partial_record.hpp"
 
 #include <charconv>
 #include <system_error>

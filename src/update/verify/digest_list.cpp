@@ -1,9 +1,9 @@
-#include "update/digest_list.hpp"
+#include "update/verify/digest_list.hpp"
 
 #include <algorithm>
 
 #include "common/text.hpp"
-#include "update/digest.hpp"
+#include "update/verify/digest.hpp"
 
 namespace zelto {
 namespace {

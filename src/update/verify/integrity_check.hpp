@@ -7,7 +7,7 @@
 
 #include "common/result.hpp"
 #include "release/github_release.hpp"
-#include "update/release_keys.hpp"
+#include "update/verify/release_keys.hpp"
 
 namespace zelto {
 

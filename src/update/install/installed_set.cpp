@@ -1,11 +1,11 @@
-#include "update/installed_set.hpp"
+#include "update/install/installed_set.hpp"
 
 #include <optional>
 
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
-#include "update/held_files.hpp"
-#include "update/install_journal.hpp"
+#include "update/install/held_files.hpp"
+#include "update/install/install_journal.hpp"
 
 namespace zelto {
 namespace {

@@ -1,4 +1,4 @@
-#include "update/download.hpp"
+#include "update/fetch/download.hpp"
 
 #include <utility>
 #include <vector>
@@ -8,7 +8,7 @@
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
 #include "release/release_service.hpp"
-#include "update/asset_file_name.hpp"
+#include "update/fetch/asset_file_name.hpp"
 
 namespace zelto {
 namespace {

@@ -1,4 +1,4 @@
-#include "update/resume_policy.hpp"
+#include "update/fetch/resume_policy.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "update/signature_check.hpp"
+#include "update/verify/signature_check.hpp"
 
 #include <sodium.h>
 

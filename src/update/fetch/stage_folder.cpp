@@ -1,8 +1,8 @@
-#include "update/stage_folder.hpp"
+#include "update/fetch/stage_folder.hpp"
 
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
-#include "update/asset_file_name.hpp"
+#include "update/fetch/asset_file_name.hpp"
 
 namespace zelto {
 namespace {

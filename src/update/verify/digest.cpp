@@ -1,4 +1,4 @@
-#include "update/digest.hpp"
+#include "update/verify/digest.hpp"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "update/package_choice.hpp"
+#include "update/fetch/package_choice.hpp"
 
 #include <string>
 
 #include "common/text.hpp"
-#include "update/asset_file_name.hpp"
+#include "update/fetch/asset_file_name.hpp"
 
 namespace zelto {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "common/result.hpp"
 #include "release/github_release.hpp"
-#include "update/download.hpp"
-#include "update/partial_record.hpp"
+#include "update/fetch/download.hpp"
+#include "update/fetch/partial_record.hpp"
 
 namespace zelto {
 

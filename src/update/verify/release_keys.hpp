@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "update/signature_check.hpp"
+#include "update/verify/signature_check.hpp"
 
 namespace zelto {
 

@@ -1,4 +1,4 @@
-#include "update/size_text.hpp"
+#include "update/fetch/size_text.hpp"
 
 namespace zelto {
 

@@ -1,12 +1,12 @@
-#include "update/integrity_check.hpp"
+#include "update/verify/integrity_check.hpp"
 
 #include "common/text.hpp"
 #include "platform/files.hpp"
-#include "update/digest.hpp"
-#include "update/digest_list.hpp"
-#include "update/download.hpp"
-#include "update/package_choice.hpp"
-#include "update/signature_check.hpp"
+#include "update/fetch/download.hpp"
+#include "update/fetch/package_choice.hpp"
+#include "update/verify/digest.hpp"
+#include "update/verify/digest_list.hpp"
+#include "update/verify/signature_check.hpp"
 
 namespace zelto {
 

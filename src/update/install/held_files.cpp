@@ -1,4 +1,4 @@
-#include "update/held_files.hpp"
+#include "update/install/held_files.hpp"
 
 namespace zelto {
 

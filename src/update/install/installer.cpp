@@ -1,4 +1,4 @@
-#include "update/installer.hpp"
+#include "update/install/installer.hpp"
 
 #include <optional>
 #include <vector>
@@ -8,10 +8,10 @@
 #include "platform/paths.hpp"
 #include "platform/temporary_name.hpp"
 #include "startup/install_paths.hpp"
-#include "update/find_file_named.hpp"
-#include "update/held_files.hpp"
-#include "update/installed_set.hpp"
-#include "update/stop_running_program.hpp"
+#include "update/install/find_file_named.hpp"
+#include "update/install/held_files.hpp"
+#include "update/install/installed_set.hpp"
+#include "update/install/stop_running_program.hpp"
 
 namespace zelto {
 namespace {

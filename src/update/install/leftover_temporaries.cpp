@@ -1,4 +1,4 @@
-#include "update/leftover_temporaries.hpp"
+#include "update/install/leftover_temporaries.hpp"
 
 #include <optional>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "update/asset_file_name.hpp"
+#include "update/fetch/asset_file_name.hpp"
 
 namespace zelto {
 

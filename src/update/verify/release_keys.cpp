@@ -1,4 +1,4 @@
-#include "update/release_keys.hpp"
+#include "update/verify/release_keys.hpp"
 
 namespace zelto {
 

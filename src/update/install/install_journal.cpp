@@ -1,4 +1,4 @@
-#include "update/install_journal.hpp"
+#include "update/install/install_journal.hpp"
 
 #include "platform/paths.hpp"
 #include "startup/install_paths.hpp"

@@ -1,4 +1,4 @@
-#include "update/find_file_named.hpp"
+#include "update/install/find_file_named.hpp"
 
 #include "common/text.hpp"
 #include "platform/files.hpp"

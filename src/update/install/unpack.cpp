@@ -1,4 +1,4 @@
-#include "update/unpack.hpp"
+#include "update/install/unpack.hpp"
 
 #include "common/text.hpp"
 #include "platform/files.hpp"

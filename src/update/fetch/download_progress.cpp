@@ -1,4 +1,4 @@
-#include "update/download_progress.hpp"
+#include "update/fetch/download_progress.hpp"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "update/resumable_download.hpp"
+#include "update/fetch/resumable_download.hpp"
 
 #include <thread>
 
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
-#include "update/asset_file_name.hpp"
-#include "update/resume_policy.hpp"
+#include "update/fetch/asset_file_name.hpp"
+#include "update/fetch/resume_policy.hpp"
 
 namespace zelto {
 

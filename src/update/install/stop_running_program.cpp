@@ -1,4 +1,4 @@
-#include "update/stop_running_program.hpp"
+#include "update/install/stop_running_program.hpp"
 
 #include "platform/process.hpp"
 
