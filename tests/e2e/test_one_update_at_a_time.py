@@ -65,6 +65,16 @@ class SecondStart(ServerTestCase):
                 raise unittest.SkipTest(f"{needed} is not built")
         super().setUpClass()
 
+    def let_the_paused_update_finish(self, update, pause, box):
+        """Lets the update held at taskkill go on; it must complete."""
+        (pause / "go").write_bytes(b"")
+        output, _ = update.communicate(timeout=60)
+        self.assertEqual(update.returncode, 0, output)
+        events = [json.loads(line) for line in output.decode().splitlines()]
+        self.assertEqual(events[-1]["event"], "finished", events)
+        self.assertEqual(box.program.read_bytes(), new_program(box))
+        self.assertEqual((box.app_dir / "zelto-cli.exe").read_bytes(), NEW_COMPANION)
+
     def test_a_second_start_between_the_copies_and_the_renames_leaves_the_first_update_whole(self):
         box = Sandbox(self.server, name="zelto second start ")
         self.addCleanup(box.cleanup)
@@ -105,17 +115,50 @@ class SecondStart(ServerTestCase):
         self.assertIn(b"Error:", second.stderr)
         self.assertEqual(temporaries(box.app_dir), copies)
 
-        (pause / "go").write_bytes(b"")
-        output, _ = update.communicate(timeout=60)
-        self.assertEqual(update.returncode, 0, output)
-        events = [json.loads(line) for line in output.decode().splitlines()]
-        self.assertEqual(events[-1]["event"], "finished", events)
-        self.assertEqual(box.program.read_bytes(), new_program(box))
-        self.assertEqual((box.app_dir / "zelto-cli.exe").read_bytes(), NEW_COMPANION)
+        self.let_the_paused_update_finish(update, pause, box)
         self.assertEqual(box.launcher.read_bytes(), new_launcher)
         self.assertEqual((box.appdata / "Zelto" / "backup" / "zelto.prev.exe").read_bytes(),
                          old_program)
         self.assertEqual(temporaries(box.app_dir), [])
+
+
+    def test_the_lock_file_deleted_while_held_still_keeps_a_second_update_out(self):
+        # A temporary-file cleaner removes the lock's name while a run holds
+        # it; Update pressed elsewhere must still be refused, touching nothing.
+        box = Sandbox(self.server, name="zelto lock deleted ")
+        self.addCleanup(box.cleanup)
+        shutil.copy2(DRIVER, box.launcher)
+        shutil.copy2(PAUSING_TOOL, box.app_dir / "taskkill")
+        box.install_program("0.2.3")
+        (box.app_dir / "zelto-cli.exe").write_bytes(OLD_COMPANION)
+        offer(self.server, box, make_zip({
+            "zelto-0.2.4/bin/zelto-cli.exe": NEW_COMPANION,
+            "zelto-0.2.4/bin/zelto.exe": new_program(box)}))
+        pause = box.root / "pause"
+        pause.mkdir()
+        command = box.command(box.launcher, box.root / "release.json", box.program)
+        update = subprocess.Popen(command, env=box.env(ZELTO_PAUSE_DIR=pause),
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                  stdin=subprocess.DEVNULL, cwd=box.root)
+        self.addCleanup(lambda: (update.poll() is None and update.kill(), update.wait()))
+        if not wait_until(lambda: (pause / "reached").exists(), 60):
+            update.kill()
+            self.fail(f"the update never stopped the program: {update.communicate()[0]!r}")
+        lock = box.localappdata / "Zelto" / "zelto_update.lock"
+        self.assertTrue(lock.exists(), sorted(os.listdir(lock.parent)))
+        lock.unlink()
+        copies = temporaries(box.app_dir)
+        stage = sorted(os.listdir(box.tmpdir / "zelto_update_stage"))
+
+        second = subprocess.run(command, env=box.env(), capture_output=True, timeout=60,
+                                stdin=subprocess.DEVNULL, cwd=box.root)
+        events = [json.loads(line) for line in second.stdout.decode().splitlines()]
+        self.assertEqual(events, [{"event": "failed", "message": BUSY_ELSEWHERE}],
+                         second.stderr)
+        self.assertEqual(temporaries(box.app_dir), copies)
+        self.assertEqual(sorted(os.listdir(box.tmpdir / "zelto_update_stage")), stage)
+
+        self.let_the_paused_update_finish(update, pause, box)
 
 
 @unittest.skipUnless(HAVE_DISPLAY_TOOLS, "Xvfb and xdotool are needed for the window tests")

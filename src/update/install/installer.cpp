@@ -6,11 +6,10 @@
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
-#include "platform/temporary_name.hpp"
 #include "startup/install_paths.hpp"
 #include "update/install/find_file_named.hpp"
 #include "update/install/held_files.hpp"
-#include "update/install/installed_set.hpp"
+#include "update/install/install_transaction.hpp"
 #include "update/install/stop_running_program.hpp"
 
 namespace zelto {
@@ -28,19 +27,12 @@ void back_up_program(const std::string& program_path) {
   (void)retry_while_held([&] { return platform::replace_file(program_path, backup); });
 }
 
-// The old file's name while the set changes: a temporary name beside it, so
-// that a start's clean-up deletes it should the run end without deleting it.
-std::string aside_name(const std::string& target) {
-  return platform::join_path(platform::parent_folder(target).value_or(""),
-                             platform::temporary_name(platform::file_name(target), "old"));
-}
-
 // Copies `from` beside `target` into `set`.
 Status<OsError> prepare(const std::string& from, const std::string& target,
-                        const std::string& aside, std::vector<SetFile>& set) {
+                        std::vector<SetFile>& set, const std::string& leftover = {}) {
   auto copy = platform::copy_beside(from, target);
   if (!copy) return Status<OsError>::fail(copy.error());
-  set.push_back({std::move(copy.value()), target, aside});
+  set.push_back({std::move(copy.value()), target, leftover});
   return Status<OsError>::ok({});
 }
 
@@ -49,11 +41,11 @@ Status<OsError> prepare_companion(const std::string& unpack_dir, const std::stri
   const auto found = find_file_named(unpack_dir, install_names::companion_file);
   if (!found) return Status<OsError>::ok({});
   const std::string target = platform::join_path(install_dir, install_names::companion_file);
-  return prepare(*found, target, aside_name(target), set);
+  return prepare(*found, target, set);
 }
 
-// The running launcher goes aside under its old-launcher name, which the
-// next start deletes where the system would not let this run delete it.
+// The running launcher's old file, which the system may not let this run
+// delete, ends under its old-launcher name, which the next start deletes.
 Status<OsError> prepare_launcher(const std::string& unpack_dir, std::vector<SetFile>& set) {
   const auto found = find_file_named(unpack_dir, install_names::launcher_file);
   if (!found) return Status<OsError>::ok({});
@@ -62,7 +54,7 @@ Status<OsError> prepare_launcher(const std::string& unpack_dir, std::vector<SetF
   if (!launcher || !leftover || platform::same_path(*launcher, *found)) {
     return Status<OsError>::ok({});
   }
-  return prepare(*found, *launcher, *leftover, set);
+  return prepare(*found, *launcher, set, *leftover);
 }
 
 }  // namespace
@@ -80,7 +72,7 @@ Status<OsError> install_files(const std::string& new_program, const std::string&
   if (install_dir) prepared = prepare_companion(unpack_dir, *install_dir, set);
   if (prepared && install_dir) prepared = prepare_launcher(unpack_dir, set);
   // The program last: its move in completes the set.
-  if (prepared) prepared = prepare(new_program, program_path, aside_name(program_path), set);
+  if (prepared) prepared = prepare(new_program, program_path, set);
   if (!prepared) {
     remove_copies(set);
     return prepared;
@@ -90,7 +82,7 @@ Status<OsError> install_files(const std::string& new_program, const std::string&
   // waited for when none ran.
   if (stop_running_program()) wait_while_held(program_path);
   back_up_program(program_path);
-  return replace_installed_set(set);
+  return InstallTransaction(std::move(set)).run();
 }
 
 }  // namespace zelto

@@ -13,7 +13,7 @@ namespace zelto {
 // copied beside the file it replaces and flushed; a copy that cannot be made
 // fails the installation before anything installed changes. Then the running
 // program is stopped, the installed program backed up, and the set replaced:
-// all new on success, all old after a failure (installed_set.hpp).
+// all new on success, all old after a failure (install_transaction.hpp).
 Status<platform::OsError> install_files(const std::string& new_program,
                                         const std::string& unpack_dir,
                                         const std::string& program_path);

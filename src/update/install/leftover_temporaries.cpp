@@ -39,7 +39,8 @@ void remove_leftover_temporaries_of_launcher() {
   const InstallEnvironment env = current_install_environment();
   const std::string data_dir = launcher_data_dir_in(env);
   std::vector<std::string> folders{data_dir,
-                                   platform::join_path(data_dir, install_names::backup_folder)};
+                                   platform::join_path(data_dir, install_names::backup_folder),
+                                   local_data_dir_in(env)};
   // The launcher's own folder is also the folder of the first candidate.
   for (const std::string& program : installed_program_candidates(env)) {
     if (const auto folder = platform::parent_folder(program); folder && !folder->empty()) {

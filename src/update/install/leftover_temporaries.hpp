@@ -14,7 +14,7 @@ void remove_leftover_temporaries(const std::string& folder);
 void remove_leftover_temporaries_of_install(const std::string& program_path);
 
 // The same for every folder where the launcher writes through temporary
-// files: its data folder (configuration), the backup folder, its own folder
+// files: its data folders (configuration; the journal), the backup folder, its own folder
 // and the install folders it looks in. Run at every start, so what a kill
 // left never piles up. While another process runs an update these are its
 // copies in flight: call it only holding the update lock.

@@ -72,8 +72,14 @@ Status<> unpack_package(const std::string& package_path, const std::string& unpa
     }
     return Out::ok({});
   }
-  (void)platform::copy_file(
-      package_path, platform::join_path(unpack_dir, std::string(install_names::program_file)));
+  // A copy cut short (the temporary folder's disk full) leaves a truncated
+  // program that must never be found and installed.
+  const std::string program =
+      platform::join_path(unpack_dir, std::string(install_names::program_file));
+  if (const auto copied = platform::copy_file(package_path, program); !copied) {
+    (void)platform::remove_file(program);
+    return Out::fail(copied.error().text());
+  }
   return Out::ok({});
 }
 

@@ -70,6 +70,26 @@ class WineOneUpdateAtATime(WineWindowSession):
             return wine_command("wine", SCREENS, "failed", windows_path_of(output), text)
         return drawn_error_text(command, message, self.env(), WINE_TIMEOUT)
 
+    def update_held_at_taskkill(self):
+        """A window's update of a fresh sandbox, held by the taskkill stand-in
+        between its copies and its renames: the sandbox, the launcher's
+        process, its window and the stand-in's folder."""
+        box = self.sandbox()
+        box.install_old_program()
+        (box.app_dir / "taskkill.exe").write_bytes(PAUSING_TOOL.read_bytes())
+        pause = box.root / "pause"
+        pause.mkdir()
+        hand_over(box.root)
+        self.offer(full_package())
+        # The stand-in learns where to report from the launcher's environment.
+        first = self.start_window(box, ZELTO_PAUSE_DIR=windows_path_of(pause))
+        window = self.windows(1)[0]
+        self.box = box
+        self.click(window, UPDATE_BUTTON, until=lambda: self.package_requests() >= 1)
+        self.assertTrue(wait_until(lambda: (pause / "reached").exists(), WINE_TIMEOUT),
+                        "the update never stopped the program")
+        return box, first, window, pause
+
     def test_update_pressed_in_two_windows_installs_once_and_the_other_window_says_so(self):
         box = self.sandbox()
         box.install_old_program()
@@ -113,20 +133,7 @@ class WineOneUpdateAtATime(WineWindowSession):
         self.assertEqual(self.package_requests(), 1)
 
     def test_a_second_start_between_the_copies_and_the_renames_leaves_the_first_update_whole(self):
-        box = self.sandbox()
-        box.install_old_program()
-        (box.app_dir / "taskkill.exe").write_bytes(PAUSING_TOOL.read_bytes())
-        pause = box.root / "pause"
-        pause.mkdir()
-        hand_over(box.root)
-        self.offer(full_package())
-        # The stand-in learns where to report from the launcher's environment.
-        first = self.start_window(box, ZELTO_PAUSE_DIR=windows_path_of(pause))
-        window = self.windows(1)[0]
-        self.box = box
-        self.click(window, UPDATE_BUTTON, until=lambda: self.package_requests() >= 1)
-        self.assertTrue(wait_until(lambda: (pause / "reached").exists(), WINE_TIMEOUT),
-                        "the update never stopped the program")
+        box, first, window, pause = self.update_held_at_taskkill()
         copies = temporaries(box.app_dir)
         self.assertEqual(len(copies), 3, copies)
         self.assertEqual(box.program.read_bytes(), old_program())
@@ -146,6 +153,64 @@ class WineOneUpdateAtATime(WineWindowSession):
         self.assertEqual(box.launcher.read_bytes(), new_launcher())
         self.assertEqual(backup_file().read_bytes(), old_program())
         self.assertEqual(temporaries(box.app_dir), [])
+
+    def test_update_in_a_second_window_after_the_first_completed_leaves_everything_new(self):
+        # Both windows run the old launcher's image, which the first update
+        # could only set aside; the second update must not put it back.
+        box = self.sandbox()
+        box.install_old_program()
+        self.offer(full_package())
+        self.box = box
+        launchers = [self.start_window(box)]
+        first = self.windows(1)[0]
+        launchers.append(self.start_window(box))
+        second = next(w for w in self.windows(2) if w != first)
+        self.xdotool("windowraise", first)
+        time.sleep(0.5)
+        self.click(first, UPDATE_BUTTON, until=lambda: self.package_requests() >= 1)
+        self.assertEqual(launchers[0].wait(timeout=WINE_TIMEOUT), 0)
+        self.assertEqual(box.launcher.read_bytes(), new_launcher())
+
+        self.xdotool("windowraise", second)
+        time.sleep(0.5)
+        self.click(second, UPDATE_BUTTON, until=lambda: self.package_requests() >= 2)
+        # Whatever the second window reports, the set ends whole and new.
+        if not wait_until(lambda: launchers[1].poll() is not None, WINE_TIMEOUT):
+            self.close_window(second)
+            launchers[1].wait(timeout=WINE_TIMEOUT)
+        self.assertEqual(box.program.read_bytes(), new_program())
+        self.assertEqual(box.companion.read_bytes(), NEW_COMPANION)
+        self.assertEqual(box.launcher.read_bytes(), new_launcher())
+        (box.app_dir / "version-answer.txt").write_text("0.2.4")
+        run = self.run_launcher(box)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(box.launcher.read_bytes(), new_launcher())
+
+    def test_the_lock_file_deleted_while_held_still_keeps_a_second_update_out(self):
+        # Wine's DeleteFileW leaves a held name pending; a cleaner outside
+        # Wine removes it at once, as Windows 10 would with delete sharing.
+        expected = self.drawn_error_text(BUSY_ELSEWHERE)
+        box, first, window, pause = self.update_held_at_taskkill()
+        lock = Profile.folders()[1] / "Zelto" / "zelto_update.lock"
+        self.assertTrue(lock.exists())
+        lock.unlink()
+        copies = temporaries(box.app_dir)
+
+        self.start_window(box)
+        second = next(w for w in self.windows(2) if w != window)
+        self.click(second, UPDATE_BUTTON)
+        self.xdotool("mousemove", "--window", second, 5, 5)
+        wait_for_error_text(self, self.display.name, second, expected, 60,
+                            lambda shot: shot.save_png(BUILD_DIR / "wine-lock-deleted.png"))
+        self.assertEqual(temporaries(box.app_dir), copies)
+        self.assertEqual(self.package_requests(), 1)
+        self.close_window(second)
+
+        (pause / "go").write_bytes(b"")
+        self.assertEqual(first.wait(timeout=WINE_TIMEOUT), 0)
+        self.assertEqual(box.program.read_bytes(), new_program())
+        self.assertEqual(box.companion.read_bytes(), NEW_COMPANION)
+        self.assertEqual(box.launcher.read_bytes(), new_launcher())
 
     def test_curl_ends_with_the_launcher_whether_its_window_is_closed_or_it_is_killed(self):
         # Minutes of download at this pace: a curl.exe left behind would still run.
