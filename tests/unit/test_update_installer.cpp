@@ -244,13 +244,16 @@ TEST_F(Installer, AReplayPutsTheOldFileBackAtEveryStepOfAMove) {
 TEST_F(Installer, AnUndoThatCannotFinishKeepsTheJournalAndTheAsideUntilItCan) {
   using P = InstallJournal::Progress;
   const std::string dir = join_path(scratch_.path(), "held");
-  const std::string program = join_path(dir, "zelto.exe");
+  // Both moved in. The program's place cannot be written while a file
+  // stands where its folder should be: a stand-in, on every system, for a
+  // file held past the patience.
+  const std::string blocked = join_path(dir, "bin");
+  const std::string program = join_path(blocked, "zelto.exe");
   const std::string companion = join_path(dir, "zelto-cli.exe");
   const std::string program_aside = join_path(dir, ".zelto.exe.r1.zelto-aside");
   const std::string companion_aside = join_path(dir, ".zelto-cli.exe.r1.zelto-aside");
-  // Both moved in; a folder at the program's path stands for a file that
-  // refuses to be replaced.
-  ASSERT_TRUE(platform::create_directories(join_path(program, "in")));
+  ASSERT_TRUE(platform::create_directories(dir));
+  ASSERT_TRUE(platform::write_file_atomic(blocked, "not a folder"));
   ASSERT_TRUE(platform::write_file_atomic(program_aside, "old program"));
   ASSERT_TRUE(platform::write_file_atomic(companion, "new cli"));
   ASSERT_TRUE(platform::write_file_atomic(companion_aside, "old cli"));
@@ -267,11 +270,12 @@ TEST_F(Installer, AnUndoThatCannotFinishKeepsTheJournalAndTheAsideUntilItCan) {
   EXPECT_EQ(contents(companion), "new cli");
   ASSERT_TRUE(platform::path_exists(install_journal_path()));
 
-  ASSERT_TRUE(platform::remove_all(program));
+  ASSERT_TRUE(platform::remove_file(blocked));
+  ASSERT_TRUE(platform::create_directories(blocked));
   EXPECT_TRUE(finish_interrupted_set_change());
   EXPECT_EQ(contents(program), "old program");
   EXPECT_EQ(contents(companion), "old cli");
-  EXPECT_EQ(names_in(dir), (std::vector<std::string>{"zelto-cli.exe", "zelto.exe"}));
+  EXPECT_EQ(names_in(dir), (std::vector<std::string>{"bin", "zelto-cli.exe"}));
   EXPECT_FALSE(platform::path_exists(install_journal_path()));
 }
 
@@ -279,18 +283,21 @@ TEST_F(Installer, AnUndoThatCannotFinishKeepsTheJournalAndTheAsideUntilItCan) {
 // the earlier run would be lost under it.
 TEST_F(Installer, NoInstallationGoesOverAChangeThatCannotBeSettled) {
   const std::string dir = join_path(scratch_.path(), "app");
-  const std::string program = join_path(dir, "zelto.exe");
+  // As above: a file where the earlier change's target folder should be.
+  const std::string blocked = join_path(dir, "bin");
   const std::string aside = join_path(dir, ".zelto.exe.r1.zelto-aside");
-  ASSERT_TRUE(platform::create_directories(join_path(program, "in")));
+  ASSERT_TRUE(platform::create_directories(dir));
+  ASSERT_TRUE(platform::write_file_atomic(blocked, "not a folder"));
   ASSERT_TRUE(platform::write_file_atomic(aside, "old program"));
-  const InstallJournal journal{false, {{program, aside, "", InstallJournal::Progress::in}}, "r1"};
+  const InstallJournal journal{
+      false, {{join_path(blocked, "zelto.exe"), aside, "", InstallJournal::Progress::in}}, "r1"};
   ASSERT_TRUE(platform::create_directories(*platform::parent_folder(install_journal_path())));
   ASSERT_TRUE(platform::write_file_atomic(install_journal_path(), *install_journal_text(journal)));
 
   ASSERT_FALSE(install_files(new_program_, unpack_dir_, join_path(dir, "zelto.exe")));
 
   EXPECT_EQ(contents(aside), "old program");
-  EXPECT_EQ(names_in(dir), (std::vector<std::string>{".zelto.exe.r1.zelto-aside", "zelto.exe"}));
+  EXPECT_EQ(names_in(dir), (std::vector<std::string>{".zelto.exe.r1.zelto-aside", "bin"}));
   EXPECT_TRUE(platform::path_exists(install_journal_path()));
 }
 
@@ -401,9 +408,9 @@ TEST(InstallJournal, ARunsJournalKeepsEachFilesProgressAndTheLeftovers) {
 
   const std::string head = "zelto-install-journal 2\nmoving\nrun r\n";
   for (const std::string& bad : {head, head + "files 1\n", head + "files 1\n/a\n\n\ndone\n",
-                                head + "files 01\n", head + "files x\n", head + "files 0\n\n",
-                                std::string("zelto-install-journal 2\nmoving\nrun \nfiles 0\n"),
-                                head + "files 0\n/a\r\n", head + "files 18446744073709551617\n"}) {
+                                 head + "files 01\n", head + "files x\n", head + "files 0\n\n",
+                                 std::string("zelto-install-journal 2\nmoving\nrun \nfiles 0\n"),
+                                 head + "files 0\n/a\r\n", head + "files 18446744073709551617\n"}) {
     EXPECT_FALSE(parse_install_journal(bad)) << bad;
   }
   EXPECT_TRUE(parse_install_journal(head + "files 0\n"));
