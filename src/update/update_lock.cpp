@@ -79,6 +79,9 @@ Result<UpdateLock, platform::OsError> try_update_lock() {
   using R = Result<UpdateLock, platform::OsError>;
   auto set = lock_in_folder(install_names::update_lock_file);
   if (!set) return R::fail(set.error());
+  // The mark's file made here, at every start, so that a run adds nothing to
+  // the folder.
+  if (set->held()) (void)lock_in_folder(run_lock_file_name);
   UpdateLock lock;
   lock.set_ = std::move(set.value());
   return R::ok(std::move(lock));

@@ -157,7 +157,11 @@ class WindowTest(ServerTestCase):
         self.assertEqual(self.box.program.read_bytes(), new_program)
         self.assertEqual(self.box.config_file.read_bytes(), config_bytes("0.2.4"))
         self.assertEqual(self.box.starts(), [str(self.box.app_dir)])
-        self.assertFalse((self.box.localappdata / "Zelto").exists())
+        # Not into the default folder: LOCALAPPDATA\Zelto holds only the
+        # update's lock and journal, never an "app" folder.
+        self.assertFalse((self.box.localappdata / "Zelto" / "app").exists())
+        self.assertEqual(sorted(p.name for p in (self.box.localappdata / "Zelto").iterdir()),
+                         ["zelto_update.lock", "zelto_update.run.lock"])
 
     def test_the_launch_button_starts_the_installed_program_and_changes_nothing(self):
         self.install_old_program()
