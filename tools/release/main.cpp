@@ -26,9 +26,9 @@
 #include "sha256.hpp"
 #include "update/fetch/download.hpp"
 #include "update/fetch/package_choice.hpp"
+#include "update/fetch/size_text.hpp"
 #include "update/verify/release_keys.hpp"
 #include "update/verify/signature_check.hpp"
-#include "update/fetch/size_text.hpp"
 
 namespace zelto::release_tool {
 namespace {
