@@ -7,7 +7,7 @@
 #include "release/record_fallback.hpp"
 #include "release/release_query.hpp"
 #include "release/release_service.hpp"
-#include "update/package_choice.hpp"
+#include "update/fetch/package_choice.hpp"
 
 namespace zelto {
 namespace {
