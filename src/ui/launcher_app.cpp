@@ -85,9 +85,10 @@ void LauncherApp::run_frame(GuiHost& host) {
                        FocusableButtons{row.update_enabled, row.show_launch && row.launch_enabled});
   // The scroll takes effect in the next frame.
   if (keys.scroll != NotesScroll::none) host.request_frame();
-  last_screen_ = draw_update_screen(*this, keys.scroll);
+  const ScreenState state = screen_state();
+  last_screen_ = draw_update_screen(state, notes_view_, fonts_, scale_, keys.scroll);
   const std::optional<FocusStop> pressed_by_reader = accessible_press(host, row);
-  show_accessible(host);
+  show_accessible(host, state);
   if (last_screen_.launch_clicked || keys.pressed == FocusStop::launch ||
       pressed_by_reader == FocusStop::launch)
     open_installed(host);
@@ -109,7 +110,7 @@ std::optional<FocusStop> LauncherApp::accessible_press(GuiHost& host, const Butt
   return std::nullopt;
 }
 
-void LauncherApp::show_accessible(GuiHost& host) {
+ScreenState LauncherApp::screen_state() const {
   ScreenState state;
   state.program_installed = installed_program.has_value();
   state.installed_version = installed_version;
@@ -118,8 +119,13 @@ void LauncherApp::show_accessible(GuiHost& host) {
   state.status = status;
   state.error = error;
   state.progress = progress;
-  state.focus = keyboard_.focus();
+  state.logo = logo;
+  state.keyboard = keyboard_;
   state.notes_text = &notes_view_.text();
+  return state;
+}
+
+void LauncherApp::show_accessible(GuiHost& host, const ScreenState& state) {
   AccessibleFrame frame;
   frame.elements = screen_elements(state, last_screen_);
   frame.changes = accessible_changes(accessible_, frame.elements);

@@ -74,9 +74,6 @@ class LauncherApp : public ShellApp {
   float scale() const { return scale_; }
   const Fonts& fonts() const { return fonts_; }
   const KeyboardFocus& keyboard() const { return keyboard_; }
-  // The notes area keeps its cleaned and wrapped text between frames; drawing
-  // changes nothing else.
-  ReleaseNotesView& notes_view() const { return notes_view_; }
   // Where the last frame placed its controls.
   const ScreenItems& last_screen() const { return last_screen_; }
 
@@ -84,15 +81,18 @@ class LauncherApp : public ShellApp {
   void ensure_logo(GuiHost& host);
   // A button pressed through assistive technology, if it can be pressed now.
   std::optional<FocusStop> accessible_press(GuiHost& host, const ButtonRow& row);
+  // The fields this frame shows, as the screen draws them.
+  ScreenState screen_state() const;
   // Hands the shell what this frame showed, and what changed since the last.
-  void show_accessible(GuiHost& host);
+  void show_accessible(GuiHost& host, const ScreenState& state);
 
   Fonts fonts_;
   // The status and error texts the fonts were last given.
   std::string font_status_;
   std::string font_error_;
   KeyboardFocus keyboard_;
-  mutable ReleaseNotesView notes_view_;
+  // Keeps the notes' cleaned and wrapped text between frames.
+  ReleaseNotesView notes_view_;
   LauncherActions actions_;
   ReleaseSigning signing_;
   float scale_ = 1.0f;

@@ -78,7 +78,7 @@ std::vector<AccessibleElement> screen_elements(const ScreenState& state, const S
   notes.value = *state.notes_text;
   notes.read_only = true;
   notes.focusable = true;
-  notes.focused = state.focus == FocusStop::notes;
+  notes.focused = state.keyboard.focus() == FocusStop::notes;
   notes.rect = rect_of(drawn.notes.text);
   elements.push_back(std::move(notes));
 
@@ -108,12 +108,12 @@ std::vector<AccessibleElement> screen_elements(const ScreenState& state, const S
 
   const ButtonRow row = button_row(state.program_installed, release, state.busy);
   if (row.show_launch)
-    elements.push_back(button_element(ScreenElement::launch_button, "Launch Zelto",
-                                      "Mở Zelto phiên bản hiện tại ngay", row.launch_enabled,
-                                      state.focus == FocusStop::launch, drawn.launch_button));
-  elements.push_back(button_element(ScreenElement::update_button, row.update_label,
-                                    "Tải về và cài đặt phiên bản mới cho Zelto", row.update_enabled,
-                                    state.focus == FocusStop::update, drawn.update_button));
+    elements.push_back(button_element(
+        ScreenElement::launch_button, "Launch Zelto", "Mở Zelto phiên bản hiện tại ngay",
+        row.launch_enabled, state.keyboard.focus() == FocusStop::launch, drawn.launch_button));
+  elements.push_back(button_element(
+      ScreenElement::update_button, row.update_label, "Tải về và cài đặt phiên bản mới cho Zelto",
+      row.update_enabled, state.keyboard.focus() == FocusStop::update, drawn.update_button));
   return elements;
 }
 

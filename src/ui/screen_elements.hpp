@@ -1,12 +1,9 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "release/github_release.hpp"
 #include "shell/accessible_screen.hpp"
-#include "ui/keyboard_focus.hpp"
 #include "ui/update_screen.hpp"
 
 // The screen as assistive technology reads it: computed from the fields the
@@ -28,21 +25,6 @@ enum class ScreenElement {
   error,
   launch_button,
   update_button,
-};
-
-// The fields one frame of the screen is drawn from.
-struct ScreenState {
-  bool program_installed = false;
-  std::string installed_version;
-  const std::optional<GitHubRelease>* release = nullptr;  // never null when used
-  bool busy = false;
-  std::string status;
-  std::optional<std::string> error;
-  float progress = 0.0f;
-  // Where the keyboard focus is (the notes until a Tab moves it).
-  FocusStop focus = FocusStop::notes;
-  // The notes text as the frame drew it, lines joined by line feeds.
-  const std::string* notes_text = nullptr;  // never null when used
 };
 
 // One element per visible text, the notes area, the progress bar and each

@@ -1,24 +1,9 @@
-#include "ui/font_check.hpp"
+#include "ui/font_file_check.hpp"
 
 #include <cstdint>
 #include <optional>
-
-// The rasteriser the toolkit itself uses, in a private copy: the checks below
-// must accept exactly what it reads.
-#if defined(_MSC_VER)
-#pragma warning(push, 0)
-#elif defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#endif
-#define STBTT_STATIC
-#define STB_TRUETYPE_IMPLEMENTATION
-#include <imstb_truetype.h>
-#if defined(_MSC_VER)
-#pragma warning(pop)
-#elif defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include <utility>
+#include <vector>
 
 namespace zelto {
 
@@ -169,7 +154,9 @@ bool horizontal_metrics_fit(const Bytes& file, Table hhea, Table hmtx, Table max
   return 4 * long_metrics + 2 * short_metrics <= hmtx.length;
 }
 
-std::optional<stbtt_fontinfo> open_font(std::string_view data, int face) {
+}  // namespace
+
+std::optional<std::uint32_t> checked_face_offset(std::string_view data, int face) {
   const Bytes file(data);
   const auto start = face_start(file, face);
   if (!start) return std::nullopt;
@@ -192,38 +179,7 @@ std::optional<stbtt_fontinfo> open_font(std::string_view data, int face) {
     const auto cff = find(*tables, "CFF ");
     if (!cff || cff->length < 4) return std::nullopt;
   }
-
-  const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
-  if (stbtt_GetFontOffsetForIndex(bytes, face) != static_cast<int>(*start)) return std::nullopt;
-  stbtt_fontinfo info{};
-  if (!stbtt_InitFont(&info, bytes, static_cast<int>(*start))) return std::nullopt;
-  return info;
-}
-
-}  // namespace
-
-std::optional<float> em_size_for_line_height(std::string_view bytes, int face, float pixel_height) {
-  const auto info = open_font(bytes, face);
-  if (!info) return std::nullopt;
-  const float scale = stbtt_ScaleForPixelHeight(&*info, pixel_height);
-  const float units_per_em = stbtt_ScaleForMappingEmToPixels(&*info, 1.0f);
-  if (!(scale > 0.0f) || !(units_per_em > 0.0f)) return std::nullopt;
-  return scale / units_per_em;
-}
-
-bool is_usable_font(std::string_view bytes, int face) {
-  return open_font(bytes, face).has_value();
-}
-
-std::vector<char32_t> glyphs_in_font(std::string_view bytes, int face,
-                                     const std::vector<char32_t>& wanted) {
-  std::vector<char32_t> present;
-  const auto info = open_font(bytes, face);
-  if (!info) return present;
-  for (char32_t c : wanted) {
-    if (stbtt_FindGlyphIndex(&*info, static_cast<int>(c)) != 0) present.push_back(c);
-  }
-  return present;
+  return start;
 }
 
 }  // namespace zelto

@@ -27,8 +27,8 @@ struct TextRow {
 // Drawing each row on its own line, one line height apart, puts every glyph
 // where the toolkit's own wrapped label would, so only the visible rows need
 // to be drawn.
-std::vector<TextRow> wrap_text(std::string_view text, float wrap_width, const ImFont& font,
-                               float scale = 1.0f);
+std::vector<TextRow> break_rows(std::string_view text, float wrap_width, const ImFont& font,
+                                float scale = 1.0f);
 
 // Rows [first, last) of a text whose row i spans top + i * line_height to
 // top + (i + 1) * line_height: the ones that reach into clip_top..clip_bottom.

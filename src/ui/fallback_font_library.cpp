@@ -1,11 +1,11 @@
-#include "ui/font_library.hpp"
+#include "ui/fallback_font_library.hpp"
 
 #include <algorithm>
 #include <iterator>
 #include <utility>
 
 #include "platform/files.hpp"
-#include "ui/font_check.hpp"
+#include "ui/font_face.hpp"
 
 namespace zelto {
 
@@ -30,7 +30,7 @@ bool has_any(const std::vector<bool>& has, const std::vector<char32_t>& wanted) 
 
 }  // namespace
 
-FontLibrary::FontLibrary(Reader reader) : reader_(std::move(reader)) {
+FallbackFontLibrary::FallbackFontLibrary(Reader reader) : reader_(std::move(reader)) {
   if (!reader_) {
     reader_ = [](const std::string& path) -> std::optional<std::string> {
       auto bytes = platform::read_file(path);
@@ -40,13 +40,13 @@ FontLibrary::FontLibrary(Reader reader) : reader_(std::move(reader)) {
   }
 }
 
-FontLibrary& FontLibrary::process() {
-  static FontLibrary library;
+FallbackFontLibrary& FallbackFontLibrary::process() {
+  static FallbackFontLibrary library;
   return library;
 }
 
-std::vector<FontFile> FontLibrary::take_fallbacks(const std::vector<std::string>& candidates,
-                                                  std::vector<char32_t>& missing) {
+std::vector<FontFile> FallbackFontLibrary::take_fallbacks(
+    const std::vector<std::string>& candidates, std::vector<char32_t>& missing) {
   std::vector<FontFile> taken;
   for (const std::string& path : candidates) {
     if (missing.empty()) break;
@@ -84,7 +84,7 @@ std::vector<FontFile> FontLibrary::take_fallbacks(const std::vector<std::string>
   return taken;
 }
 
-int FontLibrary::reads(const std::string& path) const {
+int FallbackFontLibrary::reads(const std::string& path) const {
   auto known = entries_.find(path);
   return known == entries_.end() ? 0 : known->second.reads;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/fonts.hpp"
+#include "ui/font_file.hpp"
 
 namespace zelto {
 
@@ -15,15 +15,15 @@ namespace zelto {
 // for is handed over and stays with the window's fonts; for one that has none
 // of them only the set of characters it has is kept, so that a character no
 // font has, or a later text, never has every file read again.
-class FontLibrary {
+class FallbackFontLibrary {
  public:
   using Reader = std::function<std::optional<std::string>(const std::string& path)>;
 
   // Reads through `reader`; the default reads the file system.
-  explicit FontLibrary(Reader reader = {});
+  explicit FallbackFontLibrary(Reader reader = {});
 
   // The library of the running process, over the real files.
-  static FontLibrary& process();
+  static FallbackFontLibrary& process();
 
   // Goes through `candidates` in order while `missing` (sorted) is not empty
   // and returns the files that have some of its characters, removing those

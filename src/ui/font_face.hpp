@@ -6,10 +6,9 @@
 
 namespace zelto {
 
-// Font files come from the user's system and may be damaged: truncated,
-// overwritten with text, or not fonts at all. The toolkit's rasteriser trusts
-// the offsets inside a font without comparing them with the file's length, so
-// every file is checked here before the toolkit sees it.
+// A face of a font file as the toolkit's rasteriser reads it: whether it
+// opens, which characters it has and how large its letters are. The
+// rasteriser is given a face only once checked_face_offset has passed it.
 
 // Whether face `face` of `bytes` (a font file or a font collection) is a font
 // whose tables all lie inside the file and that the rasteriser accepts.

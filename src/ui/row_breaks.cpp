@@ -1,4 +1,4 @@
-#include "ui/text_wrap.hpp"
+#include "ui/row_breaks.hpp"
 
 #include <imgui.h>
 
@@ -37,8 +37,8 @@ float row_width(std::string_view text, TextRow row, const ImFont& font) {
 
 }  // namespace
 
-std::vector<TextRow> wrap_text(std::string_view text, float wrap_width, const ImFont& font,
-                               float scale) {
+std::vector<TextRow> break_rows(std::string_view text, float wrap_width, const ImFont& font,
+                                float scale) {
   std::vector<TextRow> rows;
   const bool wrapping = wrap_width > 0.0f;
   std::size_t row_begin = 0;
