@@ -8,7 +8,8 @@
 
 namespace zelto {
 
-// What startup hands to the window.
+// What the start-up sequence (main/startup.cpp) hands to the window when it
+// opens one.
 struct StartupState {
   std::string installed_version;
   std::optional<std::string> installed_program;
