@@ -115,8 +115,6 @@ def find_cycle(edges):
     return None
 
 
-
-
 def module_of(src, path):
     """The module a file of src/ belongs to: its path without the extension."""
     return path.relative_to(src).with_suffix("").as_posix()
