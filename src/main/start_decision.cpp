@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "release/release_query.hpp"
 #include "main/sample_release.hpp"
+#include "release/release_query.hpp"
 
 namespace zelto {
 
@@ -11,7 +11,7 @@ StartDecision decide_start(const std::string& stored_version, StartAnswers answe
   StartDecision decision;
   decision.version = settle_installed_version(stored_version, answers.probed_version);
   const std::string& installed = decision.version.installed_version;
-  decision.release = newer_release(std::move(answers.latest), installed);
+  decision.release = check_update(std::move(answers.latest), installed);
   if (preview) {
     if (!decision.release) decision.release = sample_release(installed);
   } else if (!decision.release) {

@@ -88,17 +88,13 @@ std::optional<GitHubRelease> fetch_latest_release() {
   return fetch_latest_release(run_curl);
 }
 
-std::optional<GitHubRelease> newer_release(std::optional<GitHubRelease> latest,
-                                           std::string_view installed_version) {
+std::optional<GitHubRelease> check_update(std::optional<GitHubRelease> latest,
+                                          std::string_view installed_version) {
   if (!latest) return std::nullopt;
   if (!is_newer(parse_version(latest->tag_name), parse_version(installed_version))) {
     return std::nullopt;
   }
   return latest;
-}
-
-std::optional<GitHubRelease> check_update(std::string_view installed_version) {
-  return newer_release(fetch_latest_release(), installed_version);
 }
 
 }  // namespace zelto

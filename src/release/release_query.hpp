@@ -44,11 +44,11 @@ std::optional<GitHubRelease> fetch_latest_release(const HttpClient& client);
 // The same through `curl.exe`.
 std::optional<GitHubRelease> fetch_latest_release();
 
-// `latest`, only when it is newer than `installed_version`.
-std::optional<GitHubRelease> newer_release(std::optional<GitHubRelease> latest,
-                                           std::string_view installed_version);
-
-// The latest release, only when it is newer than `installed_version`.
-std::optional<GitHubRelease> check_update(std::string_view installed_version);
+// `latest`, the answer of `fetch_latest_release`, only when it is newer than
+// `installed_version`. The start asks for the release while the installed
+// program is still answering for its version, so the query and the
+// comparison are apart.
+std::optional<GitHubRelease> check_update(std::optional<GitHubRelease> latest,
+                                          std::string_view installed_version);
 
 }  // namespace zelto

@@ -49,7 +49,7 @@ std::optional<std::string> fetch_published(const GitHubAsset& asset, std::string
     return std::nullopt;
   }
   std::optional<std::string> bytes;
-  const auto stored = download_digest_list(asset, folder);
+  const auto stored = download_verification_file(asset, folder);
   if (!stored) {
     error = "downloading " + asset.browser_download_url +
             " failed: " + (stored.error().text.empty() ? "no file" : stored.error().text);

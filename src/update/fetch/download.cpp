@@ -75,12 +75,6 @@ std::vector<std::string> download_arguments() {
           user_agent};
 }
 
-Result<std::string, DownloadError> download_asset(const GitHubAsset& asset,
-                                                  const std::string& stage_dir,
-                                                  const DownloadWatch& watch) {
-  return run_curl(download_arguments(), asset, stage_dir, watch);
-}
-
 Result<std::string, DownloadError> continue_asset_download(const GitHubAsset& asset,
                                                            const std::string& stage_dir,
                                                            const DownloadWatch& watch) {
@@ -89,8 +83,8 @@ Result<std::string, DownloadError> continue_asset_download(const GitHubAsset& as
   return run_curl(std::move(args), asset, stage_dir, watch);
 }
 
-Result<std::string, DownloadError> download_digest_list(const GitHubAsset& asset,
-                                                        const std::string& stage_dir) {
+Result<std::string, DownloadError> download_verification_file(const GitHubAsset& asset,
+                                                              const std::string& stage_dir) {
   return run_curl(download_arguments(), asset, stage_dir);
 }
 

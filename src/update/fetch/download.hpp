@@ -30,23 +30,19 @@ using DownloadWatch = std::function<void(std::uint64_t bytes)>;
 // connect, and a stalled transfer ended.
 std::vector<std::string> download_arguments();
 
-// Downloads `asset` into `stage_dir` under its stored file name and returns
-// the stored file's path. An HTTP error status counts as a failure, so an
-// error page is never stored in place of the file. `watch`, when given,
-// follows the file's size while the download runs.
-Result<std::string, DownloadError> download_asset(const GitHubAsset& asset,
-                                                  const std::string& stage_dir,
-                                                  const DownloadWatch& watch = {});
-
-// Same, but continues the file already stored there from its end (curl's
-// "-C -"); with no file there, a download from the start.
+// Downloads `asset` into `stage_dir` under its stored file name, continuing
+// the file already stored there from its end (curl's "-C -"); with no file
+// there, a download from the start. Returns the stored file's path. An HTTP
+// error status counts as a failure, so an error page is never stored in place
+// of the file. `watch`, when given, follows the file's size while it runs.
 Result<std::string, DownloadError> continue_asset_download(const GitHubAsset& asset,
                                                            const std::string& stage_dir,
                                                            const DownloadWatch& watch = {});
 
-// Same, for the digest list and its signature: no connection time limit of
-// its own, as the files are small (curl's default limit applies).
-Result<std::string, DownloadError> download_digest_list(const GitHubAsset& asset,
-                                                        const std::string& stage_dir);
+// Downloads the digest list or its signature, whole, with the same limits as
+// the package (`download_arguments()`); the files are small, so a failed
+// download starts over rather than continues.
+Result<std::string, DownloadError> download_verification_file(const GitHubAsset& asset,
+                                                              const std::string& stage_dir);
 
 }  // namespace zelto

@@ -27,7 +27,7 @@ bool list_is_signed(const GitHubRelease& release, const ReleaseSigning& signing,
                     const std::string& list) {
   const auto signature_asset = find_signature_asset(release.assets, list_asset);
   if (!signature_asset) return false;
-  const auto signature_path = download_digest_list(*signature_asset, stage_dir);
+  const auto signature_path = download_verification_file(*signature_asset, stage_dir);
   if (!signature_path) return false;
   const auto signature = platform::read_file(signature_path.value());
   if (!signature) return false;
@@ -42,7 +42,7 @@ Result<std::string, IntegrityOutcome> fetch_digest_list(const GitHubRelease& rel
   using Out = Result<std::string, IntegrityOutcome>;
   const auto list_asset = find_digest_asset(release.assets);
   if (!list_asset) return Out::fail(IntegrityOutcome::not_made);
-  const auto list_path = download_digest_list(*list_asset, stage_dir);
+  const auto list_path = download_verification_file(*list_asset, stage_dir);
   if (!list_path) return Out::fail(IntegrityOutcome::not_made);
   auto list = platform::read_file(list_path.value());
   if (signing.required &&
