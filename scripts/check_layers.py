@@ -21,7 +21,7 @@ import sys
 LAYERS = [
     ["common"],
     ["platform"],
-    ["startup"],
+    ["installation"],
     ["release", "shell"],
     ["update"],
     ["ui"],

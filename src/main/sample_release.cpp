@@ -1,6 +1,6 @@
 #include "main/sample_release.hpp"
 
-#include "startup/version.hpp"
+#include "installation/version.hpp"
 
 namespace zelto {
 

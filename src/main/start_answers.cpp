@@ -4,8 +4,8 @@
 #include <system_error>
 #include <thread>
 
+#include "installation/version_probe.hpp"
 #include "release/release_query.hpp"
-#include "startup/version_probe.hpp"
 
 namespace zelto {
 StartAnswers gather_start_answers(const std::optional<std::string>& installed_program) {

@@ -3,9 +3,18 @@
 #include <optional>
 #include <string>
 
-#include "main/start_decision.hpp"
+#include "release/github_release.hpp"
 
 namespace zelto {
+
+// What the start learns from its two children.
+struct StartAnswers {
+  // The installed program's answer to "--version"; absent when no program was
+  // found or it gave no usable answer.
+  std::optional<std::string> probed_version;
+  // The service's latest release, newer or not; absent when the query failed.
+  std::optional<GitHubRelease> latest;
+};
 
 // Asks the installed program for its version and the service for its latest
 // release at the same time, and returns once both children have ended. The

@@ -3,19 +3,11 @@
 #include <optional>
 #include <string>
 
+#include "installation/installed_version.hpp"
+#include "main/start_answers.hpp"
 #include "release/github_release.hpp"
-#include "startup/installed_version.hpp"
 
 namespace zelto {
-
-// What the start learns from its two children.
-struct StartAnswers {
-  // The installed program's answer to "--version"; absent when no program was
-  // found or it gave no usable answer.
-  std::optional<std::string> probed_version;
-  // The service's latest release, newer or not; absent when the query failed.
-  std::optional<GitHubRelease> latest;
-};
 
 enum class StartPath {
   // Open the window on `release`.

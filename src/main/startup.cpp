@@ -1,5 +1,7 @@
 #include "main/startup.hpp"
 
+#include "installation/install_paths.hpp"
+#include "installation/launcher_config.hpp"
 #include "main/preview_option.hpp"
 #include "main/start_answers.hpp"
 #include "main/start_decision.hpp"
@@ -11,8 +13,6 @@
 #include "platform/standard_error.hpp"
 #include "release/release_query.hpp"
 #include "shell/window_shell.hpp"
-#include "startup/install_paths.hpp"
-#include "startup/launcher_config.hpp"
 #include "ui/startup_state.hpp"
 #include "update/install/install_transaction.hpp"
 #include "update/install/leftover_temporaries.hpp"

@@ -1,10 +1,10 @@
 #include "release/release_query.hpp"
 
 #include "common/text.hpp"
+#include "installation/version.hpp"
 #include "platform/process.hpp"
 #include "release/record_fallback.hpp"
 #include "release/release_service.hpp"
-#include "startup/version.hpp"
 
 namespace zelto {
 
@@ -45,12 +45,12 @@ std::optional<std::string> run_curl(const std::vector<std::string>& args) {
 
 }  // namespace
 
-std::vector<std::string> curl_arguments() {
+std::vector<std::string> release_query_arguments() {
   return client_arguments({release_service::accept_header, release_service::user_agent_header},
                           release_service::latest_release_url());
 }
 
-std::vector<std::string> record_curl_arguments() {
+std::vector<std::string> release_record_arguments() {
   return client_arguments({release_service::user_agent_header},
                           release_service::release_record_url());
 }
@@ -71,13 +71,13 @@ std::optional<GitHubRelease> parse_release_answer(std::string_view output) {
 }
 
 std::optional<GitHubRelease> fetch_latest_release(const HttpClient& client) {
-  const auto output = client(curl_arguments());
+  const auto output = client(release_query_arguments());
   if (!output) return std::nullopt;
   if (const auto answer = split_status_and_body(*output);
       answer && falls_back_to_record(answer->status)) {
     // Users behind an address that has spent the API's limit (a carrier's
     // NAT, an office, a café) still hear of the release, from the web host.
-    const auto record = client(record_curl_arguments());
+    const auto record = client(release_record_arguments());
     if (!record) return std::nullopt;
     return parse_release_answer(*record);
   }

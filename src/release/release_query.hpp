@@ -12,11 +12,11 @@ namespace zelto {
 
 // The HTTP client's arguments for the latest-release query, in order. The
 // client writes a line feed and the final HTTP status behind the body.
-std::vector<std::string> curl_arguments();
+std::vector<std::string> release_query_arguments();
 
 // The HTTP client's arguments for the release record on the web host: the
 // query's own, but for the API's media type, which the web host ignores.
-std::vector<std::string> record_curl_arguments();
+std::vector<std::string> release_record_arguments();
 
 struct StatusAndBody {
   std::string status;  // trimmed

@@ -6,10 +6,10 @@
 #include <utility>
 #include <variant>
 
+#include "installation/install_paths.hpp"
+#include "installation/launcher_config.hpp"
 #include "logo_png.hpp"
 #include "platform/process.hpp"
-#include "startup/install_paths.hpp"
-#include "startup/launcher_config.hpp"
 #include "ui/png_image.hpp"
 #include "ui/screen_elements.hpp"
 #include "ui/screen_model.hpp"

@@ -15,7 +15,7 @@
 #include "ui/screen_model.hpp"
 #include "ui/startup_state.hpp"
 #include "ui/update_screen.hpp"
-#include "update/install_gate.hpp"
+#include "update/exit_gate.hpp"
 #include "update/update_event.hpp"
 #include "update/update_worker.hpp"
 
@@ -96,7 +96,7 @@ class LauncherApp : public ShellApp {
   LauncherActions actions_;
   ReleaseSigning signing_;
   float scale_ = 1.0f;
-  std::shared_ptr<InstallGate> gate_ = std::make_shared<InstallGate>();
+  std::shared_ptr<ExitGate> gate_ = std::make_shared<ExitGate>();
   GuiHost* logo_host_ = nullptr;
   ScreenItems last_screen_;
   std::vector<AccessibleElement> accessible_;  // what the last frame showed

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "startup/version.hpp"
+#include "installation/version.hpp"
 
 namespace zelto {
 

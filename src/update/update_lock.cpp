@@ -4,9 +4,9 @@
 #include <string>
 #include <thread>
 
+#include "installation/install_paths.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
-#include "startup/install_paths.hpp"
 #include "update/install/held_files.hpp"
 
 namespace zelto {

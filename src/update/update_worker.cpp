@@ -7,20 +7,20 @@
 #include <utility>
 
 #include "common/text.hpp"
+#include "installation/install_paths.hpp"
+#include "installation/version.hpp"
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
-#include "startup/install_paths.hpp"
-#include "startup/version.hpp"
 #include "update/fetch/download.hpp"
 #include "update/fetch/download_progress.hpp"
 #include "update/fetch/package_choice.hpp"
 #include "update/fetch/resumable_download.hpp"
 #include "update/fetch/size_text.hpp"
 #include "update/fetch/stage_folder.hpp"
+#include "update/install/copy_and_swap.hpp"
 #include "update/install/find_file_named.hpp"
 #include "update/install/install_transaction.hpp"
-#include "update/install/installer.hpp"
 #include "update/install/leftover_temporaries.hpp"
 #include "update/install/unpack.hpp"
 #include "update/update_lock.hpp"
@@ -34,7 +34,7 @@ namespace {
 // terminal event has been sent, whichever way the run ends.
 class GateHold {
  public:
-  explicit GateHold(InstallGate* gate) : gate_(gate) {}
+  explicit GateHold(ExitGate* gate) : gate_(gate) {}
   GateHold(const GateHold&) = delete;
   GateHold& operator=(const GateHold&) = delete;
   ~GateHold() {
@@ -49,7 +49,7 @@ class GateHold {
   }
 
  private:
-  InstallGate* gate_;
+  ExitGate* gate_;
   bool held_ = false;
 };
 
@@ -61,7 +61,7 @@ FailedEvent failed(std::string message) {
 FailedEvent integrity_failure(IntegrityOutcome outcome) {
   switch (outcome) {
     case IntegrityOutcome::passed:  // never asked for
-    case IntegrityOutcome::not_made:
+    case IntegrityOutcome::unchecked:
       break;
     case IntegrityOutcome::mismatch:
       return failed("Tệp tải về bị lỗi hoặc không khớp mã kiểm tra toàn vẹn.");
@@ -112,13 +112,13 @@ std::optional<UpdateEvent> run_steps(const UpdateJob& job, GateHold& gate,
 
   const std::string stage_dir =
       platform::join_path(platform::temp_dir(), install_names::stage_folder);
-  const auto partial = partial_download_of(*package, release.tag_name);
+  const auto partial = partial_record_of(*package, release.tag_name);
   if (const auto prepared = prepare_stage_folder(stage_dir, partial); !prepared) {
     return failed("Không tạo được thư mục tạm: " + prepared.error().text());
   }
 
   const std::string downloading = "Đang tải bản cập nhật " + release.tag_name + " (" +
-                                  megabytes_text(package->size) + " MB)...";
+                                  mebibytes_text(package->size) + " MB)...";
   job.events.send(ProgressEvent{downloading, download_start_fraction});
   // With keys, the list and its signature come before the package: a release
   // whose signature does not hold then costs two small files, not the package.
@@ -173,7 +173,7 @@ std::optional<UpdateEvent> run_steps(const UpdateJob& job, GateHold& gate,
   const auto new_program = find_file_named(unpack_dir, install_names::program_file);
   if (!new_program) return failed("Gói cập nhật không chứa tệp chương trình Zelto hợp lệ.");
 
-  if (const auto installed = install_files(*new_program, unpack_dir, job.program_path);
+  if (const auto installed = copy_and_swap_set(*new_program, unpack_dir, job.program_path);
       !installed) {
     return failed("Không thể ghi đè phiên bản mới: " + installed.error().text());
   }

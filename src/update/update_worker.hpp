@@ -5,7 +5,7 @@
 
 #include "common/result.hpp"
 #include "release/github_release.hpp"
-#include "update/install_gate.hpp"
+#include "update/exit_gate.hpp"
 #include "update/update_event.hpp"
 #include "update/verify/release_keys.hpp"
 
@@ -17,7 +17,7 @@ struct UpdateJob {
   UpdateEvents::Sender events;
   // Held while installed files are being replaced, so the process does not
   // end in the middle of a copy.
-  std::shared_ptr<InstallGate> gate;
+  std::shared_ptr<ExitGate> gate;
   // The keys this build trusts; a build without keys installs unsigned
   // releases.
   ReleaseSigning signing{};

@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   auto [sender, receiver] = zelto::UpdateEvents::create();
-  auto gate = std::make_shared<zelto::InstallGate>();
+  auto gate = std::make_shared<zelto::ExitGate>();
   std::vector<std::string_view> keys;
   bool start_program = false;
   for (int i = 3; i < argc; ++i) {

@@ -9,8 +9,8 @@
 
 #include "common/text.hpp"
 #include "fuzz_check.hpp"
+#include "installation/launcher_config.hpp"
 #include "json_tree_check.hpp"
-#include "startup/launcher_config.hpp"
 
 namespace {
 

@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // The input's halves as an address and a tag: written only when they read back.
   const std::size_t half = size / 2;
-  const zelto::PartialDownload made{std::string(text.substr(0, half)), size,
-                                    std::string(text.substr(half)), "zelto-windows.zip"};
+  const zelto::PartialRecord made{std::string(text.substr(0, half)), size,
+                                  std::string(text.substr(half)), "zelto-windows.zip"};
   if (const auto written = zelto::partial_record_text(made)) {
     FUZZ_CHECK(zelto::read_partial_record(*written) == made);
   }

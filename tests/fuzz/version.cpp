@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "fuzz_check.hpp"
-#include "startup/version.hpp"
+#include "installation/version.hpp"
 
 namespace {
 

@@ -139,15 +139,15 @@ TEST(CheckReport, ComparesALocalPackageWithTheDigestList) {
        Verdict::refused},
       {"list not UTF-8",
        {"p.zip", digest, "", digest + "\xFF\n", ""},
-       IntegrityOutcome::not_made,
+       IntegrityOutcome::unchecked,
        Verdict::refused},
       {"list not had",
        {"p.zip", digest, "", std::nullopt, "404"},
-       IntegrityOutcome::not_made,
+       IntegrityOutcome::unchecked,
        Verdict::refused},
       {"package unreadable",
        {"p.zip", std::nullopt, "No such file", digest, ""},
-       IntegrityOutcome::not_made,
+       IntegrityOutcome::unchecked,
        Verdict::refused},
   };
   for (const Case& c : cases) {

@@ -6,7 +6,7 @@ import tempfile
 import unittest
 
 CHECKER = pathlib.Path(__file__).resolve().parents[2] / "scripts" / "check_layers.py"
-FOLDERS = ["common", "platform", "startup", "release", "shell", "update", "ui", "main"]
+FOLDERS = ["common", "platform", "installation", "release", "shell", "update", "ui", "main"]
 
 
 def run_checker(files):

@@ -75,7 +75,7 @@ TEST(DigestList, WithANameOnlyALineNamingThePackagePasses) {
       {"only inside another text", "sha256: " + digest + "  " + package + "\n", O::mismatch,
        O::passed},
       {"not at all", other + "  " + package + "\n", O::mismatch, O::mismatch},
-      {"not UTF-8 text", digest + "  " + package + "\n\xff", O::not_made, O::not_made},
+      {"not UTF-8 text", digest + "  " + package + "\n\xff", O::unchecked, O::unchecked},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(compare_with_digest_list(c.list, digest, package), c.named) << c.what;

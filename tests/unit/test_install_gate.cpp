@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "update/install_gate.hpp"
+#include "update/exit_gate.hpp"
 
 namespace zelto {
 namespace {
@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 // Closes the gate on another thread and reports whether that has returned.
 class Closer {
  public:
-  explicit Closer(InstallGate& gate)
+  explicit Closer(ExitGate& gate)
       : thread_([this, &gate] {
           gate.close_and_wait();
           returned_ = true;
@@ -37,7 +37,7 @@ class Closer {
 // Waits until the closer has closed the gate, however late its thread runs,
 // for a long time as a safety net only: an enter that still succeeds is left
 // again at once, so it never keeps the closer waiting.
-bool wait_until_closed(InstallGate& gate) {
+bool wait_until_closed(ExitGate& gate) {
   const auto deadline = std::chrono::steady_clock::now() + 20s;
   while (gate.enter()) {
     gate.leave();
@@ -49,14 +49,14 @@ bool wait_until_closed(InstallGate& gate) {
 
 // Whether the gate lets a new holder in; one that got in leaves at once, so a
 // failed check never leaves the closer waiting for good.
-bool lets_in(InstallGate& gate) {
+bool lets_in(ExitGate& gate) {
   if (!gate.enter()) return false;
   gate.leave();
   return true;
 }
 
-TEST(InstallGate, ClosingWaitsForEveryHolderNotOnlyTheFirstToLeave) {
-  InstallGate gate;
+TEST(ExitGate, ClosingWaitsForEveryHolderNotOnlyTheFirstToLeave) {
+  ExitGate gate;
   ASSERT_TRUE(gate.enter());
   ASSERT_TRUE(gate.enter());
   gate.leave();
@@ -71,8 +71,8 @@ TEST(InstallGate, ClosingWaitsForEveryHolderNotOnlyTheFirstToLeave) {
   EXPECT_TRUE(closer.wait_returned());
 }
 
-TEST(InstallGate, ALeaveWithoutAnEnterOpensNothing) {
-  InstallGate gate;
+TEST(ExitGate, ALeaveWithoutAnEnterOpensNothing) {
+  ExitGate gate;
   gate.leave();  // a leave without an enter must not make room for a later holder
   ASSERT_TRUE(gate.enter());
   Closer closer(gate);
@@ -82,8 +82,8 @@ TEST(InstallGate, ALeaveWithoutAnEnterOpensNothing) {
   EXPECT_TRUE(closer.wait_returned());
 }
 
-TEST(InstallGate, ClosingAnEmptyGateReturnsAtOnce) {
-  InstallGate gate;
+TEST(ExitGate, ClosingAnEmptyGateReturnsAtOnce) {
+  ExitGate gate;
   gate.close_and_wait();
   EXPECT_FALSE(gate.enter());
 }

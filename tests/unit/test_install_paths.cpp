@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "installation/install_paths.hpp"
 #include "platform/paths.hpp"
-#include "startup/install_paths.hpp"
 
 namespace zelto {
 namespace {

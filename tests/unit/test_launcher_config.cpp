@@ -6,10 +6,10 @@
 #include <random>
 #include <string>
 
+#include "installation/launcher_config.hpp"
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
-#include "startup/launcher_config.hpp"
 
 namespace zelto {
 namespace {

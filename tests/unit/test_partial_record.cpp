@@ -7,8 +7,8 @@
 namespace zelto {
 namespace {
 
-const PartialDownload sample{"https://downloads.example/v0.2.4/Zelto-Windows-x64.zip", 157286400,
-                             "v0.2.4", "Zelto-Windows-x64.zip"};
+const PartialRecord sample{"https://downloads.example/v0.2.4/Zelto-Windows-x64.zip", 157286400,
+                           "v0.2.4", "Zelto-Windows-x64.zip"};
 const std::string sample_text =
     "zelto partial download 1\n"
     "address=https://downloads.example/v0.2.4/Zelto-Windows-x64.zip\n"
@@ -19,22 +19,22 @@ const std::string sample_text =
 TEST(PartialRecord, IsWrittenInItsOneFormAndReadBack) {
   EXPECT_EQ(partial_record_text(sample), sample_text);
   EXPECT_EQ(read_partial_record(sample_text), sample);
-  const PartialDownload odd{"https://h/a b=c", 0, "", "Bản cập nhật.exe"};
+  const PartialRecord odd{"https://h/a b=c", 0, "", "Bản cập nhật.exe"};
   ASSERT_TRUE(partial_record_text(odd));
   EXPECT_EQ(read_partial_record(*partial_record_text(odd)), odd);
-  const PartialDownload largest{"https://h/x", UINT64_MAX, "v1", "x.zip"};
+  const PartialRecord largest{"https://h/x", UINT64_MAX, "v1", "x.zip"};
   EXPECT_EQ(read_partial_record(*partial_record_text(largest)), largest);
 }
 
 TEST(PartialRecord, FieldsThatWouldNotReadBackAreNotWritten) {
-  for (const PartialDownload& download : {
-           PartialDownload{"", 1, "v1", "x.zip"},
-           PartialDownload{"https://h/x", 1, "v1", ""},
-           PartialDownload{"https://h/x\n", 1, "v1", "x.zip"},
-           PartialDownload{"https://h/x", 1, "v1\r", "x.zip"},
-           PartialDownload{"https://h/x", 1, std::string("v\0", 2), "x.zip"},
-           PartialDownload{"https://h/x", 1, "v1", "x\x7f.zip"},
-           PartialDownload{"https://h/\xff", 1, "v1", "x.zip"},
+  for (const PartialRecord& download : {
+           PartialRecord{"", 1, "v1", "x.zip"},
+           PartialRecord{"https://h/x", 1, "v1", ""},
+           PartialRecord{"https://h/x\n", 1, "v1", "x.zip"},
+           PartialRecord{"https://h/x", 1, "v1\r", "x.zip"},
+           PartialRecord{"https://h/x", 1, std::string("v\0", 2), "x.zip"},
+           PartialRecord{"https://h/x", 1, "v1", "x\x7f.zip"},
+           PartialRecord{"https://h/\xff", 1, "v1", "x.zip"},
        }) {
     EXPECT_EQ(partial_record_text(download), std::nullopt) << download.address << download.tag;
   }

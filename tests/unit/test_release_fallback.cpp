@@ -43,7 +43,7 @@ TEST(RecordCurlArguments, AskTheWebHostForTheRecordLikeTheQueryButWithoutTheApiM
       "\n%{http_code}",
       "https://github.com/pellam27/Zelto-Releases/releases/latest/download/zelto-release.json",
   };
-  EXPECT_EQ(record_curl_arguments(), expected);
+  EXPECT_EQ(release_record_arguments(), expected);
 }
 
 const std::string release_v024 =
@@ -95,8 +95,8 @@ TEST(FetchLatestRelease, AsksForTheRecordOnlyAfterARefusalOrServerErrorAndTakesI
     };
     const auto release = fetch_latest_release(client);
 
-    std::vector<std::vector<std::string>> expected = {curl_arguments()};
-    if (c.asks_for_record) expected.push_back(record_curl_arguments());
+    std::vector<std::vector<std::string>> expected = {release_query_arguments()};
+    if (c.asks_for_record) expected.push_back(release_record_arguments());
     EXPECT_EQ(asked, expected);
     ASSERT_EQ(release.has_value(), c.gives_release);
     if (release) {

@@ -26,9 +26,9 @@ TEST(CurlArguments, AskForTheLatestReleaseWithTimeLimitsHeadersAndTheStatusBehin
       "\n%{http_code}",
       "https://api.github.com/repos/pellam27/Zelto-Releases/releases/latest",
   };
-  EXPECT_EQ(curl_arguments(), expected);
-  EXPECT_EQ(curl_arguments()[13].size(), 13u);
-  EXPECT_EQ(curl_arguments()[13][0], '\n');
+  EXPECT_EQ(release_query_arguments(), expected);
+  EXPECT_EQ(release_query_arguments()[13].size(), 13u);
+  EXPECT_EQ(release_query_arguments()[13][0], '\n');
 }
 
 TEST(SplitStatusAndBody, SplitsAtTheLastLineFeedAndTrimsTheStatus) {

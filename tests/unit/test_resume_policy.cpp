@@ -26,23 +26,23 @@ struct Case {
 TEST(ResumePolicy, DecidesTransferByTransfer) {
   using enum NextTransfer;
   const Case cases[] = {
-      {"whole at once", {{0, 100, none}}},
-      {"cut, then continued to the end", {{18, 40, continue_file}, {0, 100, none}}},
+      {"whole at once", {{0, 100, finished}}},
+      {"cut, then continued to the end", {{18, 40, continue_file}, {0, 100, finished}}},
       {"each transient failure with bytes on disk is continued",
-       {{28, 10, continue_file}, {56, 20, continue_file}, {7, 20, continue_file}, {0, 100, none}}},
+       {{28, 10, continue_file},
+        {56, 20, continue_file},
+        {7, 20, continue_file},
+        {0, 100, finished}}},
       {"three continuations at most",
-       {{18, 10, continue_file},
-        {52, 10, continue_file},
-        {55, 10, continue_file},
-        {6, 10, give_up}}},
-      {"nothing on disk to go on from", {{56, 0, give_up}}},
-      {"an HTTP error status", {{22, 40, give_up}}},
-      {"a certificate problem", {{60, 0, give_up}}},
-      {"a refused redirect", {{1, 0, give_up}}},
+       {{18, 10, continue_file}, {52, 10, continue_file}, {55, 10, continue_file}, {6, 10, fail}}},
+      {"nothing on disk to go on from", {{56, 0, fail}}},
+      {"an HTTP error status", {{22, 40, fail}}},
+      {"a certificate problem", {{60, 0, fail}}},
+      {"a refused redirect", {{1, 0, fail}}},
       {"a range-less server: one download from zero",
-       {{18, 40, continue_file}, {33, 40, again_from_zero}, {0, 100, none}}},
-      {"a range-less server that cuts again", {{33, 40, again_from_zero}, {56, 50, give_up}}},
-      {"curl cannot resume twice", {{36, 40, again_from_zero}, {33, 40, give_up}}},
+       {{18, 40, continue_file}, {33, 40, again_from_zero}, {0, 100, finished}}},
+      {"a range-less server that cuts again", {{33, 40, again_from_zero}, {56, 50, fail}}},
+      {"curl cannot resume twice", {{36, 40, again_from_zero}, {33, 40, fail}}},
   };
   for (const Case& c : cases) {
     ResumePolicy policy;

@@ -23,10 +23,10 @@ struct Case {
 };
 
 TEST(StageFolder, KeepsOnlyAPartialPackageOfTheSameAsset) {
-  const auto wanted = partial_download_of(package, "v0.2.4");
+  const auto wanted = partial_record_of(package, "v0.2.4");
   ASSERT_TRUE(wanted);
   const auto record_of = [&](auto change) {
-    PartialDownload other = *wanted;
+    PartialRecord other = *wanted;
     change(other);
     return partial_record_text(other);
   };
@@ -69,7 +69,7 @@ TEST(StageFolder, KeepsOnlyAPartialPackageOfTheSameAsset) {
 TEST(StageFolder, IsCreatedWhenMissingAndEmptiedWithoutARecordToKeep) {
   testing::TempFolder temp("stage");
   const std::string stage = platform::join_path(temp.path(), "a/b/zelto_update_stage");
-  ASSERT_TRUE(prepare_stage_folder(stage, partial_download_of(package, "v0.2.4")));
+  ASSERT_TRUE(prepare_stage_folder(stage, partial_record_of(package, "v0.2.4")));
   EXPECT_EQ(platform::is_directory(stage), true);
   ASSERT_TRUE(platform::write_file_atomic(platform::join_path(stage, package.name), "0123"));
   ASSERT_TRUE(prepare_stage_folder(stage, std::nullopt));

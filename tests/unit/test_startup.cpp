@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "startup/installed_version.hpp"
+#include "installation/installed_version.hpp"
+#include "installation/version_probe.hpp"
 #include "main/preview_option.hpp"
 #include "main/sample_release.hpp"
-#include "startup/version_probe.hpp"
 
 namespace zelto {
 namespace {

@@ -7,10 +7,10 @@
 #include <set>
 #include <vector>
 
+#include "installation/launcher_config.hpp"
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
-#include "startup/launcher_config.hpp"
 #include "support/headless_gui.hpp"
 #include "support/test_env.hpp"
 #include "ui/launcher_app.hpp"

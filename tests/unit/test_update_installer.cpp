@@ -8,9 +8,9 @@
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "support/test_env.hpp"
+#include "update/install/copy_and_swap.hpp"
 #include "update/install/install_journal.hpp"
 #include "update/install/install_transaction.hpp"
-#include "update/install/installer.hpp"
 
 namespace zelto {
 namespace {
@@ -72,7 +72,7 @@ TEST_F(Installer, ReplacesProgramAndCompanionAndKeepsABackup) {
   ASSERT_TRUE(platform::create_directories(*platform::parent_folder(backup())));
   ASSERT_TRUE(platform::write_file_atomic(backup(), "older backup"));
 
-  ASSERT_TRUE(install_files(new_program_, unpack_dir_, program));
+  ASSERT_TRUE(copy_and_swap_set(new_program_, unpack_dir_, program));
 
   EXPECT_EQ(contents(program), "new program");
   EXPECT_EQ(contents(join_path(install_dir, "zelto-cli.exe")), "new companion");
@@ -85,7 +85,7 @@ TEST_F(Installer, AFirstInstallationCreatesTheFolderAndMakesNoBackup) {
   const std::string install_dir = join_path(join_path(scratch_.path(), "Zelto"), "app");
   const std::string program = join_path(install_dir, "zelto.exe");
 
-  ASSERT_TRUE(install_files(new_program_, unpack_dir_, program));
+  ASSERT_TRUE(copy_and_swap_set(new_program_, unpack_dir_, program));
 
   EXPECT_EQ(contents(program), "new program");
   EXPECT_EQ(contents(join_path(install_dir, "zelto-cli.exe")), "new companion");
@@ -107,7 +107,7 @@ TEST_F(Installer, AFileOfTheSetThatCannotBeReplacedFailsAndLeavesTheSetOld) {
     ASSERT_TRUE(platform::write_file_atomic(at_program ? companion : program,
                                             at_program ? "old cli" : "old program"));
 
-    const auto installed = install_files(new_program_, unpack_dir_, program);
+    const auto installed = copy_and_swap_set(new_program_, unpack_dir_, program);
 
     ASSERT_FALSE(installed);
     EXPECT_NE(installed.error().code, 0u);
@@ -129,7 +129,7 @@ TEST_F(Installer, WhenTheProgramCannotBeCopiedNothingInstalledChanges) {
   ASSERT_TRUE(platform::write_file_atomic(join_path(install_dir, "zelto-cli.exe"), "old cli"));
   ASSERT_TRUE(platform::remove_file(new_program_));
 
-  const auto installed = install_files(new_program_, unpack_dir_, program);
+  const auto installed = copy_and_swap_set(new_program_, unpack_dir_, program);
 
   ASSERT_FALSE(installed);
   EXPECT_EQ(installed.error().code, 2u);
@@ -294,7 +294,7 @@ TEST_F(Installer, NoInstallationGoesOverAChangeThatCannotBeSettled) {
   ASSERT_TRUE(platform::create_directories(*platform::parent_folder(install_journal_path())));
   ASSERT_TRUE(platform::write_file_atomic(install_journal_path(), *install_journal_text(journal)));
 
-  ASSERT_FALSE(install_files(new_program_, unpack_dir_, join_path(dir, "zelto.exe")));
+  ASSERT_FALSE(copy_and_swap_set(new_program_, unpack_dir_, join_path(dir, "zelto.exe")));
 
   EXPECT_EQ(contents(aside), "old program");
   EXPECT_EQ(names_in(dir), (std::vector<std::string>{".zelto.exe.r1.zelto-aside", "bin"}));
@@ -316,7 +316,7 @@ TEST_F(Installer, OldFilesThatCannotBeDeletedYetAreCarriedOnUntilTheyCan) {
   ASSERT_TRUE(platform::write_file_atomic(program, "old program"));
 
   EXPECT_TRUE(finish_interrupted_set_change());
-  ASSERT_TRUE(install_files(new_program_, unpack_dir_, program));
+  ASSERT_TRUE(copy_and_swap_set(new_program_, unpack_dir_, program));
 
   EXPECT_EQ(contents(program), "new program");
   const auto text = platform::read_file(install_journal_path());

@@ -29,7 +29,7 @@ TEST(MegabytesText, OneDecimalWithHalvesRoundedToEven) {
       {std::numeric_limits<std::uint64_t>::max(), "17592186044416.0"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(megabytes_text(c.bytes), c.text) << c.bytes;
+    EXPECT_EQ(mebibytes_text(c.bytes), c.text) << c.bytes;
   }
 }
 

@@ -56,7 +56,7 @@ TEST(UpdateWorker, NoPackageFailsFirstAndLeavesTheStageFolderAlone) {
   std::ofstream(marker) << "kept";
 
   auto [sender, receiver] = UpdateEvents::create();
-  auto gate = std::make_shared<InstallGate>();
+  auto gate = std::make_shared<ExitGate>();
   run_update({release_without_package(), "zelto.exe", std::move(sender), gate});
 
   const auto events = drain(receiver);
@@ -85,8 +85,7 @@ TEST(UpdateWorker, AStageFolderThatCannotBeEmptiedFailsBeforeAnyDownload) {
 
   const std::string program = platform::join_path(temp.path(), "zelto.exe");
   auto [sender, receiver] = UpdateEvents::create();
-  run_update(
-      {release_at_closed_port(), program, std::move(sender), std::make_shared<InstallGate>()});
+  run_update({release_at_closed_port(), program, std::move(sender), std::make_shared<ExitGate>()});
 
   const auto events = drain(receiver);
   ASSERT_EQ(events.size(), 1u) << "no progress: nothing may be downloaded";
@@ -116,8 +115,7 @@ TEST(UpdateWorker, ARunWhileAnotherHoldsTheUpdateLockTouchesNothing) {
 
   const std::string program = platform::join_path(temp.path(), "zelto.exe");
   auto [sender, receiver] = UpdateEvents::create();
-  run_update(
-      {release_at_closed_port(), program, std::move(sender), std::make_shared<InstallGate>()});
+  run_update({release_at_closed_port(), program, std::move(sender), std::make_shared<ExitGate>()});
 
   const auto events = drain(receiver);
   ASSERT_EQ(events.size(), 1u) << "no progress: nothing may be downloaded";
@@ -131,7 +129,7 @@ TEST(UpdateWorker, ARunWhileAnotherHoldsTheUpdateLockTouchesNothing) {
 
 TEST(UpdateWorker, TheDetachedWorkerReportsOverTheChannelAndThenLetsGo) {
   auto [sender, receiver] = UpdateEvents::create();
-  auto gate = std::make_shared<InstallGate>();
+  auto gate = std::make_shared<ExitGate>();
   ASSERT_TRUE(
       start_update_worker({release_without_package(), "zelto.exe", std::move(sender), gate}));
   // `drain` ends only once the worker has dropped its sending end.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "startup/version.hpp"
+#include "installation/version.hpp"
 
 namespace zelto {
 namespace {

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "common/text.hpp"
-#include "startup/version.hpp"
+#include "installation/version.hpp"
 #include "ui/release_notes.hpp"
 #include "ui/screen_model.hpp"
 #include "update/fetch/asset_file_name.hpp"
@@ -26,7 +26,7 @@ std::vector<std::string> split_at_line_feeds(const std::string& text) {
 
 ChosenAsset chosen(const GitHubAsset& asset) {
   // The launcher never chooses an asset without a stored name.
-  return {asset, asset_file_name(asset.name).value_or(""), megabytes_text(asset.size)};
+  return {asset, asset_file_name(asset.name).value_or(""), mebibytes_text(asset.size)};
 }
 
 std::string quoted(const std::string& s) {
@@ -37,14 +37,14 @@ std::string quoted(const std::string& s) {
 // built with keys reads it; absent for one without keys.
 PackageDigestCheck compare_local_package(const LocalPackage& local,
                                          std::optional<std::string_view> package_name) {
-  PackageDigestCheck check{local.path, local.digest, IntegrityOutcome::not_made, {}};
+  PackageDigestCheck check{local.path, local.digest, IntegrityOutcome::unchecked, {}};
   if (!local.digest) {
     check.detail = "the package cannot be read: " + local.read_error;
   } else if (!local.digest_list) {
     check.detail = "the digest list cannot be had: " + local.list_error;
   } else {
     check.outcome = compare_with_digest_list(*local.digest_list, *local.digest, package_name);
-    if (check.outcome == IntegrityOutcome::not_made) {
+    if (check.outcome == IntegrityOutcome::unchecked) {
       check.detail = "the digest list is not UTF-8 text, so the launcher cannot read it";
     }
   }
@@ -180,7 +180,7 @@ CheckReport make_check_report(std::string source, const Result<GitHubRelease>& d
       report.problems.push_back("the digest list does not hold the digest of " +
                                 quoted(local.path) + where +
                                 ": the launcher would refuse the download");
-    } else if (local.outcome == IntegrityOutcome::not_made) {
+    } else if (local.outcome == IntegrityOutcome::unchecked) {
       report.problems.push_back("the digest of " + quoted(local.path) +
                                 " could not be compared: " + local.detail);
     }

@@ -62,9 +62,9 @@ struct SkippedAsset {
 struct PackageDigestCheck {
   std::string path;
   std::optional<std::string> digest;
-  // passed: the list holds the digest; mismatch: it does not; not_made:
+  // passed: the list holds the digest; mismatch: it does not; unchecked:
   // the list or the package could not be read.
-  IntegrityOutcome outcome = IntegrityOutcome::not_made;
+  IntegrityOutcome outcome = IntegrityOutcome::unchecked;
   std::string detail;  // why it was not made
 };
 

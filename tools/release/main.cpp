@@ -212,7 +212,7 @@ int run_pack(const PackCommand& command) {
     return 1;
   }
   std::string out = "wrote " + packed->package_path + " (" + std::to_string(packed->size) +
-                    " bytes, " + megabytes_text(packed->size) + " MB)\n";
+                    " bytes, " + mebibytes_text(packed->size) + " MB)\n";
   for (const std::string& entry : packed->entries) out += "  " + entry + "\n";
   out += "wrote " + packed->digest_list_path + "\n  " + packed->digest + "  " +
          std::string(package_file_name) + "\n";

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "common/text.hpp"
+#include "installation/install_paths.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "sha256.hpp"
-#include "startup/install_paths.hpp"
 #include "update/fetch/package_choice.hpp"
 #include "update/verify/integrity_check.hpp"
 

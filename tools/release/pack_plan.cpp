@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "common/text.hpp"
+#include "installation/install_paths.hpp"
+#include "installation/version.hpp"
 #include "platform/paths.hpp"
-#include "startup/install_paths.hpp"
-#include "startup/version.hpp"
 
 namespace zelto::release_tool {
 namespace {

@@ -36,7 +36,7 @@ const char* outcome_name(IntegrityOutcome outcome) {
       return "listed";
     case IntegrityOutcome::mismatch:
       return "not_listed";
-    case IntegrityOutcome::not_made:
+    case IntegrityOutcome::unchecked:
     case IntegrityOutcome::bad_signature:
       break;
   }
@@ -100,7 +100,7 @@ std::string report_text(const CheckReport& report) {
         case IntegrityOutcome::mismatch:
           out += "no\n";
           break;
-        case IntegrityOutcome::not_made:
+        case IntegrityOutcome::unchecked:
         case IntegrityOutcome::bad_signature:
           out += "not compared (" + local.detail + ")\n";
           break;

@@ -49,7 +49,7 @@ std::optional<std::uint64_t> read_size(std::string_view digits) {
 
 }  // namespace
 
-std::optional<std::string> partial_record_text(const PartialDownload& download) {
+std::optional<std::string> partial_record_text(const PartialRecord& download) {
   if (download.address.empty() || download.file.empty()) return std::nullopt;
   for (const std::string* value : {&download.address, &download.tag, &download.file}) {
     if (!is_writable(*value)) return std::nullopt;
@@ -59,7 +59,7 @@ std::optional<std::string> partial_record_text(const PartialDownload& download) 
          "\nfile=" + download.file + "\n";
 }
 
-std::optional<PartialDownload> read_partial_record(std::string_view text) {
+std::optional<PartialRecord> read_partial_record(std::string_view text) {
   if (!text.starts_with(header)) return std::nullopt;
   std::string_view rest = text.substr(header.size());
   const auto address = take_line(rest, "address");
@@ -69,7 +69,7 @@ std::optional<PartialDownload> read_partial_record(std::string_view text) {
   if (!address || !size_digits || !tag || !file || !rest.empty()) return std::nullopt;
   const auto size = read_size(*size_digits);
   if (!size || address->empty() || file->empty()) return std::nullopt;
-  return PartialDownload{std::string(*address), *size, std::string(*tag), std::string(*file)};
+  return PartialRecord{std::string(*address), *size, std::string(*tag), std::string(*file)};
 }
 
 }  // namespace zelto

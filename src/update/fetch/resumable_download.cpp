@@ -10,7 +10,7 @@
 namespace zelto {
 
 Result<StoredPackage, DownloadError> download_package(const GitHubAsset& package,
-                                                      const std::optional<PartialDownload>& record,
+                                                      const std::optional<PartialRecord>& record,
                                                       const std::string& stage_dir,
                                                       const DownloadWatch& watch) {
   using Out = Result<StoredPackage, DownloadError>;
@@ -35,8 +35,8 @@ Result<StoredPackage, DownloadError> download_package(const GitHubAsset& package
     }
     if (stored.error().kind == DownloadError::Kind::not_started) return Out::fail(stored.error());
     switch (policy.after(stored.error().exit_code, bytes_on_disk())) {
-      case NextTransfer::none:
-      case NextTransfer::give_up:
+      case NextTransfer::finished:
+      case NextTransfer::fail:
         return Out::fail(stored.error());
       case NextTransfer::continue_file:
         pieced = true;

@@ -25,7 +25,7 @@ struct StoredPackage {
 // where this one stopped; it goes once the file is complete. The error is
 // that of the last transfer.
 Result<StoredPackage, DownloadError> download_package(const GitHubAsset& package,
-                                                      const std::optional<PartialDownload>& record,
+                                                      const std::optional<PartialRecord>& record,
                                                       const std::string& stage_dir,
                                                       const DownloadWatch& watch);
 

@@ -29,9 +29,9 @@ bool is_transient(std::uint32_t exit_code) {
 }  // namespace
 
 NextTransfer ResumePolicy::after(std::uint32_t exit_code, std::uint64_t bytes_on_disk) {
-  if (exit_code == 0) return NextTransfer::none;
+  if (exit_code == 0) return NextTransfer::finished;
   if (exit_code == range_error || exit_code == bad_download_resume) {
-    if (from_zero_) return NextTransfer::give_up;
+    if (from_zero_) return NextTransfer::fail;
     from_zero_ = true;
     return NextTransfer::again_from_zero;
   }
@@ -39,7 +39,7 @@ NextTransfer ResumePolicy::after(std::uint32_t exit_code, std::uint64_t bytes_on
   // answered with the whole file again.
   if (from_zero_ || !is_transient(exit_code) || bytes_on_disk == 0 ||
       continuations_ >= max_continuations) {
-    return NextTransfer::give_up;
+    return NextTransfer::fail;
   }
   ++continuations_;
   return NextTransfer::continue_file;

@@ -7,8 +7,8 @@ namespace zelto {
 
 // What the package download does after one transfer by curl has ended.
 enum class NextTransfer {
-  none,             // the file is complete as far as curl knows: the download is over
-  give_up,          // the run fails with this transfer's error
+  finished,         // curl ended without an error: nothing is left to continue
+  fail,             // the run fails with this transfer's error
   continue_file,    // after a pause, continue the file from its end ("-C -")
   again_from_zero,  // delete the file and download it whole, at once
 };

@@ -2,7 +2,7 @@
 
 namespace zelto {
 
-std::string megabytes_text(std::uint64_t bytes) {
+std::string mebibytes_text(std::uint64_t bytes) {
   // Integer arithmetic only, so every target rounds the same way and the
   // largest sizes cannot overflow.
   constexpr std::uint64_t mebibyte = 1024 * 1024;

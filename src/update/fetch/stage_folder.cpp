@@ -15,7 +15,7 @@ bool holds_anything(const std::string& path) {
 }
 
 // Whether the stage folder holds a partial download of `wanted` to go on from.
-bool holds_partial_of(const std::string& stage_dir, const PartialDownload& wanted) {
+bool holds_partial_of(const std::string& stage_dir, const PartialRecord& wanted) {
   const auto text = platform::read_file(platform::join_path(stage_dir, partial_record_name));
   if (!text) return false;
   const auto record = read_partial_record(text.value());
@@ -36,7 +36,7 @@ Status<platform::OsError> empty_all(const std::string& stage_dir) {
   return platform::create_directories(stage_dir);
 }
 
-Status<platform::OsError> empty_all_but(const std::string& stage_dir, const PartialDownload& kept) {
+Status<platform::OsError> empty_all_but(const std::string& stage_dir, const PartialRecord& kept) {
   const auto entries = platform::list_directory(stage_dir);
   if (!entries) return empty_all(stage_dir);
   for (const platform::DirEntry& entry : *entries) {
@@ -55,15 +55,14 @@ Status<platform::OsError> empty_all_but(const std::string& stage_dir, const Part
 
 }  // namespace
 
-std::optional<PartialDownload> partial_download_of(const GitHubAsset& package,
-                                                   const std::string& tag) {
+std::optional<PartialRecord> partial_record_of(const GitHubAsset& package, const std::string& tag) {
   const auto file = asset_file_name(package.name);
   if (!file) return std::nullopt;
-  return PartialDownload{package.browser_download_url, package.size, tag, *file};
+  return PartialRecord{package.browser_download_url, package.size, tag, *file};
 }
 
 Status<platform::OsError> prepare_stage_folder(const std::string& stage_dir,
-                                               const std::optional<PartialDownload>& wanted) {
+                                               const std::optional<PartialRecord>& wanted) {
   if (wanted && holds_partial_of(stage_dir, *wanted)) return empty_all_but(stage_dir, *wanted);
   return empty_all(stage_dir);
 }

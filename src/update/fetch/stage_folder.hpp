@@ -12,8 +12,7 @@ namespace zelto {
 
 // What the package of `tag` is downloaded as, for its record; absent when
 // the asset has no file name to store it under.
-std::optional<PartialDownload> partial_download_of(const GitHubAsset& package,
-                                                   const std::string& tag);
+std::optional<PartialRecord> partial_record_of(const GitHubAsset& package, const std::string& tag);
 
 // Empties the stage folder for a run that downloads `wanted`, then makes sure
 // it exists. Whatever an earlier run left goes, with one exception: a partial
@@ -22,6 +21,6 @@ std::optional<PartialDownload> partial_download_of(const GitHubAsset& package,
 // stopped. Fails when something other than these cannot be removed, or when
 // the folder cannot be created.
 Status<platform::OsError> prepare_stage_folder(const std::string& stage_dir,
-                                               const std::optional<PartialDownload>& wanted);
+                                               const std::optional<PartialRecord>& wanted);
 
 }  // namespace zelto

@@ -2,8 +2,8 @@
 
 #include <charconv>
 
+#include "installation/install_paths.hpp"
 #include "platform/paths.hpp"
-#include "startup/install_paths.hpp"
 
 namespace zelto {
 namespace {

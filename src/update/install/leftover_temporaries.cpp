@@ -3,11 +3,11 @@
 #include <optional>
 #include <vector>
 
+#include "installation/install_paths.hpp"
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "platform/temporary_name.hpp"
-#include "startup/install_paths.hpp"
 
 namespace zelto {
 

@@ -1,10 +1,10 @@
 #include "update/install/unpack.hpp"
 
 #include "common/text.hpp"
+#include "installation/install_paths.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
-#include "startup/install_paths.hpp"
 
 namespace zelto {
 namespace {

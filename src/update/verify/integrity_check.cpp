@@ -12,7 +12,7 @@ namespace zelto {
 
 IntegrityOutcome compare_with_digest_list(std::string_view list, std::string_view digest,
                                           std::optional<std::string_view> package_name) {
-  if (!text::is_valid_utf8(list)) return IntegrityOutcome::not_made;
+  if (!text::is_valid_utf8(list)) return IntegrityOutcome::unchecked;
   const bool found = package_name ? digest_list_names(list, digest, *package_name)
                                   : text::contains(text::ascii_lower(list), digest);
   return found ? IntegrityOutcome::passed : IntegrityOutcome::mismatch;
@@ -41,22 +41,22 @@ Result<std::string, IntegrityOutcome> fetch_digest_list(const GitHubRelease& rel
                                                         const std::string& stage_dir) {
   using Out = Result<std::string, IntegrityOutcome>;
   const auto list_asset = find_digest_asset(release.assets);
-  if (!list_asset) return Out::fail(IntegrityOutcome::not_made);
+  if (!list_asset) return Out::fail(IntegrityOutcome::unchecked);
   const auto list_path = download_verification_file(*list_asset, stage_dir);
-  if (!list_path) return Out::fail(IntegrityOutcome::not_made);
+  if (!list_path) return Out::fail(IntegrityOutcome::unchecked);
   auto list = platform::read_file(list_path.value());
   if (signing.required &&
       (!list || !list_is_signed(release, signing, *list_asset, stage_dir, list.value()))) {
     return Out::fail(IntegrityOutcome::bad_signature);
   }
-  if (!list) return Out::fail(IntegrityOutcome::not_made);
+  if (!list) return Out::fail(IntegrityOutcome::unchecked);
   return Out::ok(std::move(list).value());
 }
 
 IntegrityOutcome check_package_digest(std::string_view list, const ReleaseSigning& signing,
                                       const GitHubAsset& package, const std::string& package_path) {
   const auto digest = file_sha256(package_path);
-  if (!digest) return IntegrityOutcome::not_made;
+  if (!digest) return IntegrityOutcome::unchecked;
   return compare_with_digest_list(
       list, *digest,
       signing.required ? std::optional<std::string_view>(package.name) : std::nullopt);

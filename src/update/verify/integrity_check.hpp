@@ -12,16 +12,16 @@
 namespace zelto {
 
 enum class IntegrityOutcome {
-  passed,    // the package's digest stands in the release's digest list
-  not_made,  // no list, or the list or the digest could not be had
-  mismatch,  // both were had and the digest is not in the list as required
+  passed,     // the package's digest stands in the release's digest list
+  unchecked,  // no list, or the list or the digest could not be had
+  mismatch,   // both were had and the digest is not in the list as required
   // The build carries keys and the list's signature could not be had or
   // does not hold: the list was not used.
   bad_signature,
 };
 
 // The comparison itself, on the digest list's bytes and the package's
-// digest: a list that is not UTF-8 text is not read (not made). Without a
+// digest: a list that is not UTF-8 text is not read (unchecked). Without a
 // `package_name` the digest may stand anywhere in the list, in either case;
 // with one, a line of the list must give the digest for exactly that name
 // (`digest_list_names`).
@@ -30,7 +30,7 @@ IntegrityOutcome compare_with_digest_list(std::string_view list, std::string_vie
 
 // Downloads the release's digest list into `stage_dir` and returns its bytes.
 // When `signing` requires it, the list's signature is downloaded the same way
-// and checked before the list is returned. The error is not_made (no list, or
+// and checked before the list is returned. The error is unchecked (no list, or
 // it could not be had) or bad_signature.
 Result<std::string, IntegrityOutcome> fetch_digest_list(const GitHubRelease& release,
                                                         const ReleaseSigning& signing,

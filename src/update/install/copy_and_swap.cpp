@@ -1,12 +1,12 @@
-#include "update/install/installer.hpp"
+#include "update/install/copy_and_swap.hpp"
 
 #include <optional>
 #include <vector>
 
+#include "installation/install_paths.hpp"
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
-#include "startup/install_paths.hpp"
 #include "update/install/find_file_named.hpp"
 #include "update/install/held_files.hpp"
 #include "update/install/install_transaction.hpp"
@@ -59,8 +59,8 @@ Status<OsError> prepare_launcher(const std::string& unpack_dir, std::vector<SetF
 
 }  // namespace
 
-Status<OsError> install_files(const std::string& new_program, const std::string& unpack_dir,
-                              const std::string& program_path) {
+Status<OsError> copy_and_swap_set(const std::string& new_program, const std::string& unpack_dir,
+                                  const std::string& program_path) {
   const auto install_dir = platform::parent_folder(program_path);
   if (install_dir) (void)platform::create_directories(*install_dir);
   // Every new file is copied and flushed before anything installed changes:

@@ -1,8 +1,8 @@
-#include "startup/version_probe.hpp"
+#include "installation/version_probe.hpp"
 
 #include "common/text.hpp"
+#include "installation/version.hpp"
 #include "platform/process.hpp"
-#include "startup/version.hpp"
 
 namespace zelto {
 

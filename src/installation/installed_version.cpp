@@ -1,6 +1,7 @@
-#include "startup/installed_version.hpp"
+#include "installation/installed_version.hpp"
 
 #include "common/text.hpp"
+#include "installation/launcher_version.hpp"
 
 namespace zelto {
 

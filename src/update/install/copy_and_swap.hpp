@@ -13,9 +13,10 @@ namespace zelto {
 // copied beside the file it replaces and flushed; a copy that cannot be made
 // fails the installation before anything installed changes. Then the running
 // program is stopped, the installed program backed up, and the set replaced:
-// all new on success, all old after a failure (install_transaction.hpp).
-Status<platform::OsError> install_files(const std::string& new_program,
-                                        const std::string& unpack_dir,
-                                        const std::string& program_path);
+// all new on success, all old after a failure. This copies, stops and backs
+// up; InstallTransaction (install_transaction.hpp) swaps.
+Status<platform::OsError> copy_and_swap_set(const std::string& new_program,
+                                            const std::string& unpack_dir,
+                                            const std::string& program_path);
 
 }  // namespace zelto

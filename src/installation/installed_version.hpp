@@ -2,12 +2,8 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace zelto {
-
-// The launcher's own version, taken as installed when nothing else is known.
-inline constexpr std::string_view launcher_version = "0.2.3";
 
 // The installed version settled from the stored text and the program's own
 // answer, and the text to store, if any.

@@ -1,4 +1,4 @@
-#include "startup/install_paths.hpp"
+#include "installation/install_paths.hpp"
 
 #include "platform/environment.hpp"
 #include "platform/files.hpp"

@@ -1,4 +1,4 @@
-#include "startup/version.hpp"
+#include "installation/version.hpp"
 
 #include <limits>
 #include <optional>

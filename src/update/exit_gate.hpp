@@ -10,7 +10,7 @@ namespace zelto {
 // terminal event; once closed, the gate lets nobody in. Every holder is
 // counted, so a late leave of one run never opens the gate while another run
 // is still inside.
-class InstallGate {
+class ExitGate {
  public:
   // False when the gate is already closed (the process is ending).
   bool enter() {

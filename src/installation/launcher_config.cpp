@@ -1,11 +1,11 @@
-#include "startup/launcher_config.hpp"
+#include "installation/launcher_config.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include "common/json_reader.hpp"
 #include "common/text.hpp"
+#include "installation/install_paths.hpp"
 #include "platform/files.hpp"
-#include "startup/install_paths.hpp"
 
 namespace zelto {
 
