@@ -24,6 +24,7 @@
 #include "update/install/leftover_temporaries.hpp"
 #include "update/install/unpack.hpp"
 #include "update/update_lock.hpp"
+#include "update/verify/digest_list_fetch.hpp"
 #include "update/verify/integrity_check.hpp"
 
 namespace zelto {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "update/install/unpack.hpp"
+#include "update/install/powershell_script.hpp"
 
 namespace zelto {
 namespace {

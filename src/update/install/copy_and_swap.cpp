@@ -7,15 +7,28 @@
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
+#include "platform/process.hpp"
 #include "update/install/find_file_named.hpp"
 #include "update/install/held_files.hpp"
 #include "update/install/install_transaction.hpp"
-#include "update/install/stop_running_program.hpp"
 
 namespace zelto {
 namespace {
 
 using platform::OsError;
+
+// Force-ends every running "zelto.exe". True when a process was ended (the
+// tool's exit code 0); false when none ran or the tool could not say. What
+// the tool prints is ignored: a program that is still running shows up later,
+// when its file cannot be moved.
+// By image name, because no process id is known: the program was started by
+// the user or by an earlier launcher that has since exited, and may run more
+// than once; every copy holds the file about to be replaced. A zelto.exe run
+// from another folder is ended too, which costs its user nothing but a start.
+bool stop_running_program() {
+  const auto run = platform::run_tool("taskkill", {"/IM", "zelto.exe", "/F"});
+  return run && run->exit_code == 0;
+}
 
 // Best effort: without a backup the installation still goes on.
 void back_up_program(const std::string& program_path) {

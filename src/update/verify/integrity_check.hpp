@@ -28,14 +28,6 @@ enum class IntegrityOutcome {
 IntegrityOutcome compare_with_digest_list(std::string_view list, std::string_view digest,
                                           std::optional<std::string_view> package_name = {});
 
-// Downloads the release's digest list into `stage_dir` and returns its bytes.
-// When `signing` requires it, the list's signature is downloaded the same way
-// and checked before the list is returned. The error is unchecked (no list, or
-// it could not be had) or bad_signature.
-Result<std::string, IntegrityOutcome> fetch_digest_list(const GitHubRelease& release,
-                                                        const ReleaseSigning& signing,
-                                                        const std::string& stage_dir);
-
 // Compares the stored package's SHA-256 with the fetched list. A signed list
 // vouches for the package only on a line that names it: in a build with keys
 // the digest must stand beside the package's asset name, so that another
