@@ -8,7 +8,6 @@
 
 namespace zelto {
 
-// The argument that asks the installed program for its version.
 inline constexpr std::string_view version_argument = "--version";
 
 // A program that has not answered by then is ended and counts as giving no

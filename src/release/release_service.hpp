@@ -19,7 +19,11 @@ inline constexpr std::string_view http_client = "curl.exe";
 inline constexpr std::string_view accept_header = "Accept: application/vnd.github+json";
 // Sent with every request, downloads included.
 inline constexpr std::string_view user_agent_header = "User-Agent: Zelto-Launcher";
-// Seconds, handed to the HTTP client as arguments.
+// Seconds, handed to the HTTP client as arguments. Every start waits for the
+// query before it hands over to the program, so these bound how much later
+// Zelto starts without a network or on a slow one: a host that does not
+// answer is given up after 2 s, a slow answer after 4 s in all (twice that
+// when the API refuses and the release record is asked too).
 inline constexpr std::string_view connect_timeout_seconds = "2";
 inline constexpr std::string_view max_time_seconds = "4";
 inline constexpr std::string_view accepted_status = "200";

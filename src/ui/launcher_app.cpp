@@ -14,6 +14,7 @@
 #include "ui/screen_elements.hpp"
 #include "ui/screen_model.hpp"
 #include "ui/theme.hpp"
+#include "update/fetch/progress_steps.hpp"
 
 namespace zelto {
 
@@ -154,7 +155,7 @@ void LauncherApp::drain_events(GuiHost& host) {
             progress = event.fraction;
           } else if constexpr (std::is_same_v<Event, FinishedEvent>) {
             busy = false;
-            progress = 1.0f;
+            progress = progress_step::finished;
             installed_program = event.program_path;
             installed_version = event.version;
             save_config(event.version);
@@ -194,7 +195,7 @@ void LauncherApp::start_update(GuiHost& host) {
   GitHubRelease job_release = *release;
 
   busy = true;
-  progress = 0.08f;
+  progress = progress_step::clicked;
   status = "Đang tải phiên bản " + release->tag_name + "...";
   error.reset();
 

@@ -51,10 +51,8 @@ class LauncherApp : public ShellApp {
   // closing the window never leaves a half-copied program behind.
   void before_exit() override;
 
-  // The update button. The worker's messages wake the window through the
-  // host's waker.
+  // The worker's messages wake the window through the host's waker.
   void start_update(GuiHost& host);
-  // The launch button.
   void open_installed(GuiHost& host);
 
   // Takes every waiting worker message and applies it in order.

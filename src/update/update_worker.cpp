@@ -15,6 +15,7 @@
 #include "update/fetch/download.hpp"
 #include "update/fetch/download_progress.hpp"
 #include "update/fetch/package_choice.hpp"
+#include "update/fetch/progress_steps.hpp"
 #include "update/fetch/resumable_download.hpp"
 #include "update/fetch/size_text.hpp"
 #include "update/fetch/stage_folder.hpp"
@@ -120,7 +121,7 @@ std::optional<UpdateEvent> run_steps(const UpdateJob& job, GateHold& gate,
 
   const std::string downloading = "Đang tải bản cập nhật " + release.tag_name + " (" +
                                   mebibytes_text(package->size) + " MB)...";
-  job.events.send(ProgressEvent{downloading, download_start_fraction});
+  job.events.send(ProgressEvent{downloading, progress_step::downloading});
   // With keys, the list and its signature come before the package: a release
   // whose signature does not hold then costs two small files, not the package.
   std::optional<Result<std::string, IntegrityOutcome>> list;
@@ -149,7 +150,7 @@ std::optional<UpdateEvent> run_steps(const UpdateJob& job, GateHold& gate,
   const std::string& package_path = stored->path;
 
   job.events.send(
-      ProgressEvent{"Đang kiểm tra tính toàn vẹn gói cài đặt...", download_end_fraction});
+      ProgressEvent{"Đang kiểm tra tính toàn vẹn gói cài đặt...", progress_step::checking_digest});
   if (!list) list = fetch_digest_list(release, job.signing, stage_dir);
   const IntegrityOutcome checked =
       *list ? check_package_digest(list->value(), job.signing, *package, package_path)
@@ -164,7 +165,7 @@ std::optional<UpdateEvent> run_steps(const UpdateJob& job, GateHold& gate,
   }
 
   if (!gate.enter()) return std::nullopt;
-  job.events.send(ProgressEvent{"Đang giải nén và cài đặt Zelto...", 0.82f});
+  job.events.send(ProgressEvent{"Đang giải nén và cài đặt Zelto...", progress_step::installing});
 
   const std::string unpack_dir = platform::join_path(stage_dir, install_names::extracted_folder);
   if (const auto unpacked = unpack_package(package_path, unpack_dir); !unpacked) {

@@ -4,13 +4,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "update/fetch/progress_steps.hpp"
+
 namespace zelto {
 
-// The bar's value when the download starts and when the digest check starts.
-inline constexpr float download_start_fraction = 0.25f;
-inline constexpr float download_end_fraction = 0.58f;
-// The download never reaches the next step's value on its own.
-inline constexpr float download_ceiling_fraction = 0.57f;
 // At most ten reports a second, the start's report included.
 inline constexpr std::chrono::milliseconds download_report_gap{100};
 
@@ -33,7 +30,7 @@ class DownloadProgress {
  private:
   std::uint64_t asset_size_;
   Clock::time_point last_time_;
-  float last_fraction_ = download_start_fraction;
+  float last_fraction_ = progress_step::downloading;
 };
 
 }  // namespace zelto

@@ -9,6 +9,8 @@
 
 namespace zelto {
 
+// PowerShell's Expand-Archive, which every Windows has, rather than an archive
+// reader of our own (digest.cpp says why).
 Status<> unpack_package(const std::string& package_path, const std::string& unpack_dir) {
   using Out = Status<>;
   (void)platform::create_directories(unpack_dir);

@@ -29,6 +29,10 @@ std::optional<std::string> digest_from_certutil_output(std::string_view output) 
   return std::nullopt;
 }
 
+// Windows' own certutil rather than hashing here, as with curl.exe for the
+// downloads and PowerShell for unpacking: the launcher carries no hashing,
+// network or archive code of its own, so it stays small and those tools get
+// their fixes with the system's updates, not with a launcher release.
 std::optional<std::string> file_sha256(const std::string& path) {
   const auto run = platform::run_tool("certutil", {"-hashfile", path, "SHA256"});
   if (!run || run->exit_code != 0) return std::nullopt;

@@ -14,6 +14,12 @@ IntegrityOutcome compare_with_digest_list(std::string_view list, std::string_vie
   return found ? IntegrityOutcome::passed : IntegrityOutcome::mismatch;
 }
 
+// Without keys the list is one more file of the same release, fetched over
+// the same connection: whoever can replace the package can replace the list,
+// so a line naming the package would protect nothing, and the looser rule
+// keeps installing releases whose list gives a bare digest or a form the
+// named rule does not read.
+// A signed list is what vouches, so there it must say for which file.
 IntegrityOutcome check_package_digest(std::string_view list, const ReleaseSigning& signing,
                                       const GitHubAsset& package, const std::string& package_path) {
   const auto digest = file_sha256(package_path);
