@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
-#include "support/test_env.hpp"
+#include "support/installed_set_fixture.hpp"
 #include "update/install/copy_and_swap.hpp"
 #include "update/install/install_journal.hpp"
 #include "update/install/install_transaction.hpp"
@@ -16,133 +15,14 @@ namespace zelto {
 namespace {
 
 using platform::join_path;
-using testing::ScopedEnv;
-using testing::TempFolder;
-
-std::string contents(const std::string& path) {
-  const auto read = platform::read_file(path);
-  return read ? read.value() : "<missing>";
-}
-
-std::vector<std::string> names_in(const std::string& folder) {
-  std::vector<std::string> names;
-  if (const auto entries = platform::list_directory(folder)) {
-    for (const auto& entry : *entries) names.push_back(entry.name);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// The installed files and an unpacked package, in scratch folders; the
-// launcher data folder (where the backup goes) lies there too. The package
-// holds no launcher, so the test program's own file is never touched.
-class Installer : public ::testing::Test {
- protected:
-  Installer()
-      : appdata_("APPDATA", join_path(scratch_.path(), "appdata")),
-        localappdata_("LOCALAPPDATA", join_path(scratch_.path(), "localappdata")) {}
-
-  void SetUp() override {
-    unpack_dir_ = join_path(scratch_.path(), "extracted");
-    const std::string bin = join_path(join_path(unpack_dir_, "zelto-0.2.4"), "bin");
-    ASSERT_TRUE(platform::create_directories(bin));
-    new_program_ = join_path(bin, "zelto.exe");
-    ASSERT_TRUE(platform::write_file_atomic(new_program_, "new program"));
-    ASSERT_TRUE(platform::write_file_atomic(join_path(bin, "ZELTO-CLI.EXE"), "new companion"));
-  }
-
-  std::string backup() const {
-    return join_path(join_path(join_path(join_path(scratch_.path(), "appdata"), "Zelto"), "backup"),
-                     "zelto.prev.exe");
-  }
-
-  TempFolder scratch_{"installer"};
-  ScopedEnv appdata_;
-  ScopedEnv localappdata_;
-  std::string unpack_dir_;
-  std::string new_program_;
-};
-
-TEST_F(Installer, ReplacesProgramAndCompanionAndKeepsABackup) {
-  const std::string install_dir = join_path(scratch_.path(), "Zelto app");
-  ASSERT_TRUE(platform::create_directories(install_dir));
-  const std::string program = join_path(install_dir, "zelto.exe");
-  ASSERT_TRUE(platform::write_file_atomic(program, "old program"));
-  ASSERT_TRUE(platform::write_file_atomic(join_path(install_dir, "zelto-cli.exe"), "old cli"));
-  ASSERT_TRUE(platform::create_directories(*platform::parent_folder(backup())));
-  ASSERT_TRUE(platform::write_file_atomic(backup(), "older backup"));
-
-  ASSERT_TRUE(copy_and_swap_set(new_program_, unpack_dir_, program));
-
-  EXPECT_EQ(contents(program), "new program");
-  EXPECT_EQ(contents(join_path(install_dir, "zelto-cli.exe")), "new companion");
-  EXPECT_EQ(contents(backup()), "old program");
-  // Replaced through temporary files, none of which is left behind.
-  EXPECT_EQ(names_in(install_dir), (std::vector<std::string>{"zelto-cli.exe", "zelto.exe"}));
-}
-
-TEST_F(Installer, AFirstInstallationCreatesTheFolderAndMakesNoBackup) {
-  const std::string install_dir = join_path(join_path(scratch_.path(), "Zelto"), "app");
-  const std::string program = join_path(install_dir, "zelto.exe");
-
-  ASSERT_TRUE(copy_and_swap_set(new_program_, unpack_dir_, program));
-
-  EXPECT_EQ(contents(program), "new program");
-  EXPECT_EQ(contents(join_path(install_dir, "zelto-cli.exe")), "new companion");
-  EXPECT_FALSE(platform::path_exists(backup()));
-}
-
-TEST_F(Installer, AFileOfTheSetThatCannotBeReplacedFailsAndLeavesTheSetOld) {
-  // A folder in a file's place cannot be moved aside. The companion moves
-  // before the program, so a folder at the program path fails the set after
-  // the companion was replaced: it is put back. At the companion path, the
-  // set fails before the program is touched. Either way the installed set is
-  // all old, nothing of the change is left, and the error is the system's.
-  for (const bool at_program : {true, false}) {
-    SCOPED_TRACE(at_program ? "folder at the program path" : "folder at the companion path");
-    const std::string install_dir = join_path(scratch_.path(), at_program ? "a" : "b");
-    const std::string program = join_path(install_dir, "zelto.exe");
-    const std::string companion = join_path(install_dir, "zelto-cli.exe");
-    ASSERT_TRUE(platform::create_directories(join_path(at_program ? program : companion, "in")));
-    ASSERT_TRUE(platform::write_file_atomic(at_program ? companion : program,
-                                            at_program ? "old cli" : "old program"));
-
-    const auto installed = copy_and_swap_set(new_program_, unpack_dir_, program);
-
-    ASSERT_FALSE(installed);
-    EXPECT_NE(installed.error().code, 0u);
-    EXPECT_NE(installed.error().text().find(" (os error "), std::string::npos);
-    EXPECT_EQ(platform::is_directory(at_program ? program : companion), std::optional<bool>(true));
-    EXPECT_EQ(contents(at_program ? companion : program), at_program ? "old cli" : "old program");
-    EXPECT_EQ(names_in(install_dir), (std::vector<std::string>{"zelto-cli.exe", "zelto.exe"}));
-    EXPECT_FALSE(platform::path_exists(install_journal_path()));
-  }
-}
-
-TEST_F(Installer, WhenTheProgramCannotBeCopiedNothingInstalledChanges) {
-  // Every new file is copied before anything is replaced; the program's copy
-  // failing (here: its unpacked file vanished) leaves the installation whole.
-  const std::string install_dir = join_path(scratch_.path(), "app");
-  ASSERT_TRUE(platform::create_directories(install_dir));
-  const std::string program = join_path(install_dir, "zelto.exe");
-  ASSERT_TRUE(platform::write_file_atomic(program, "old program"));
-  ASSERT_TRUE(platform::write_file_atomic(join_path(install_dir, "zelto-cli.exe"), "old cli"));
-  ASSERT_TRUE(platform::remove_file(new_program_));
-
-  const auto installed = copy_and_swap_set(new_program_, unpack_dir_, program);
-
-  ASSERT_FALSE(installed);
-  EXPECT_EQ(installed.error().code, 2u);
-  EXPECT_EQ(contents(program), "old program");
-  EXPECT_EQ(contents(join_path(install_dir, "zelto-cli.exe")), "old cli");
-  EXPECT_FALSE(platform::path_exists(backup()));
-  EXPECT_EQ(names_in(install_dir), (std::vector<std::string>{"zelto-cli.exe", "zelto.exe"}));
-}
+using testing::contents;
+using testing::names_in;
+using InstalledSetChange = testing::InstalledSetTest;
 
 // A kill between the moves leaves the journal; the next start finishes the
 // change from it. Uncommitted: every old file that was moved aside goes back,
 // a file new to the set goes. Committed: the old files are deleted.
-TEST_F(Installer, AnInterruptedChangeIsUndoneOrCompletedFromItsJournal) {
+TEST_F(InstalledSetChange, AnInterruptedChangeIsUndoneOrCompletedFromItsJournal) {
   for (const bool committed : {false, true}) {
     SCOPED_TRACE(committed ? "committed" : "moving");
     const std::string dir = join_path(scratch_.path(), committed ? "done" : "moving");
@@ -187,7 +67,7 @@ TEST_F(Installer, AnInterruptedChangeIsUndoneOrCompletedFromItsJournal) {
 // The journal a run writes, as a kill leaves it at each step of one file:
 // the journal may lag one step behind the disk, never lead it. The next
 // start puts the set back from it whatever the step.
-TEST_F(Installer, AReplayPutsTheOldFileBackAtEveryStepOfAMove) {
+TEST_F(InstalledSetChange, AReplayPutsTheOldFileBackAtEveryStepOfAMove) {
   using P = InstallJournal::Progress;
   struct Step {
     const char* name;
@@ -241,7 +121,7 @@ TEST_F(Installer, AReplayPutsTheOldFileBackAtEveryStepOfAMove) {
 // While an old file cannot be put back, the journal stays with what is still
 // to do, the change reads as not settled (so the start's clean-ups wait),
 // and the aside stays; a later start finishes it.
-TEST_F(Installer, AnUndoThatCannotFinishKeepsTheJournalAndTheAsideUntilItCan) {
+TEST_F(InstalledSetChange, AnUndoThatCannotFinishKeepsTheJournalAndTheAsideUntilItCan) {
   using P = InstallJournal::Progress;
   const std::string dir = join_path(scratch_.path(), "held");
   // Both moved in. The program's place cannot be written while a file
@@ -281,7 +161,7 @@ TEST_F(Installer, AnUndoThatCannotFinishKeepsTheJournalAndTheAsideUntilItCan) {
 
 // A run over a change still to be undone installs nothing: the old files of
 // the earlier run would be lost under it.
-TEST_F(Installer, NoInstallationGoesOverAChangeThatCannotBeSettled) {
+TEST_F(InstalledSetChange, NoInstallationGoesOverAChangeThatCannotBeSettled) {
   const std::string dir = join_path(scratch_.path(), "app");
   // As above: a file where the earlier change's target folder should be.
   const std::string blocked = join_path(dir, "bin");
@@ -304,7 +184,7 @@ TEST_F(Installer, NoInstallationGoesOverAChangeThatCannotBeSettled) {
 // An old file that cannot be deleted after the commit (here a folder under
 // its name) is recorded as a leftover: the journal stays, settled, each run
 // carries it on, and a start deletes it once it can.
-TEST_F(Installer, OldFilesThatCannotBeDeletedYetAreCarriedOnUntilTheyCan) {
+TEST_F(InstalledSetChange, OldFilesThatCannotBeDeletedYetAreCarriedOnUntilTheyCan) {
   const std::string dir = join_path(scratch_.path(), "app");
   ASSERT_TRUE(platform::create_directories(dir));
   const std::string program = join_path(dir, "zelto.exe");
@@ -336,7 +216,7 @@ TEST_F(Installer, OldFilesThatCannotBeDeletedYetAreCarriedOnUntilTheyCan) {
 }
 
 // A journal an earlier launcher left in the roaming folder is still finished.
-TEST_F(Installer, AJournalInTheEarlierPlaceIsStillFinished) {
+TEST_F(InstalledSetChange, AJournalInTheEarlierPlaceIsStillFinished) {
   const std::string dir = join_path(scratch_.path(), "earlier");
   ASSERT_TRUE(platform::create_directories(dir));
   const std::string program = join_path(dir, "zelto.exe");
@@ -353,67 +233,6 @@ TEST_F(Installer, AJournalInTheEarlierPlaceIsStillFinished) {
 
   EXPECT_EQ(contents(program), "old program");
   EXPECT_FALSE(platform::path_exists(*earlier));
-}
-
-TEST(InstallJournal, TextRoundTripsAndAnythingElseIsRefused) {
-  const InstallJournal journal{false,
-                               {{"C:\\Zelto\\zelto.exe", "C:\\Zelto\\.zelto.exe.old.zelto-tmp"},
-                                {"/opt/zelto/zelto-cli.exe", ""}}};
-  const auto text = install_journal_text(journal);
-  ASSERT_TRUE(text);
-  const auto parsed = parse_install_journal(*text);
-  ASSERT_TRUE(parsed);
-  EXPECT_FALSE(parsed->committed);
-  ASSERT_EQ(parsed->files.size(), 2u);
-  EXPECT_EQ(parsed->files[0].target, journal.files[0].target);
-  EXPECT_EQ(parsed->files[0].aside, journal.files[0].aside);
-  EXPECT_EQ(parsed->files[1].aside, "");
-  EXPECT_TRUE(parse_install_journal("zelto-install-journal 1\ncommitted\n")->committed);
-
-  EXPECT_FALSE(install_journal_text({false, {{"a\nb", ""}}}));
-  EXPECT_FALSE(install_journal_text({false, {{"", "x"}}}));
-  for (const char* bad :
-       {"", "zelto-install-journal 1\n", "zelto-install-journal 2\nmoving\n",
-        "zelto-install-journal 1\nmoving", "zelto-install-journal 1\ndone\n",
-        "zelto-install-journal 1\nmoving\n/a\n", "zelto-install-journal 1\nmoving\n\n/b\n",
-        "zelto-install-journal 1\nmoving\n/a\r\n\n"}) {
-    EXPECT_FALSE(parse_install_journal(bad)) << bad;
-  }
-}
-
-TEST(InstallJournal, ARunsJournalKeepsEachFilesProgressAndTheLeftovers) {
-  using P = InstallJournal::Progress;
-  const InstallJournal journal{
-      true,
-      {{"C:\\Z\\zelto-cli.exe", "C:\\Z\\.zelto-cli.exe.r.zelto-aside",
-        "C:\\Z\\.zelto-cli.exe.1.zelto-tmp", P::in},
-       {"C:\\Z\\zelto.exe", "", "C:\\Z\\.zelto.exe.2.zelto-tmp", P::waiting},
-       {"/z/zelto-launcher", "/z/.zelto-launcher.r.zelto-aside", "", P::aside}},
-      "0123abcd",
-      {"C:\\Z\\.zelto.exe.q.zelto-aside"}};
-  const auto text = install_journal_text(journal);
-  ASSERT_TRUE(text);
-  const auto parsed = parse_install_journal(*text);
-  ASSERT_TRUE(parsed);
-  EXPECT_TRUE(parsed->committed);
-  EXPECT_EQ(parsed->run, "0123abcd");
-  ASSERT_EQ(parsed->files.size(), 3u);
-  for (std::size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(parsed->files[i].target, journal.files[i].target);
-    EXPECT_EQ(parsed->files[i].aside, journal.files[i].aside);
-    EXPECT_EQ(parsed->files[i].copy, journal.files[i].copy);
-    EXPECT_EQ(parsed->files[i].progress, journal.files[i].progress);
-  }
-  EXPECT_EQ(parsed->leftovers, journal.leftovers);
-
-  const std::string head = "zelto-install-journal 2\nmoving\nrun r\n";
-  for (const std::string& bad : {head, head + "files 1\n", head + "files 1\n/a\n\n\ndone\n",
-                                 head + "files 01\n", head + "files x\n", head + "files 0\n\n",
-                                 std::string("zelto-install-journal 2\nmoving\nrun \nfiles 0\n"),
-                                 head + "files 0\n/a\r\n", head + "files 18446744073709551617\n"}) {
-    EXPECT_FALSE(parse_install_journal(bad)) << bad;
-  }
-  EXPECT_TRUE(parse_install_journal(head + "files 0\n"));
 }
 
 }  // namespace
