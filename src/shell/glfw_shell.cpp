@@ -1,5 +1,18 @@
 // The window shell for Linux development builds: GLFW with an OpenGL 3
 // context and Dear ImGui's GLFW and OpenGL 3 backends.
+//
+// What it does: opens the window at the options' size and limits, scaled by
+// the monitor's content scale; runs the frame loop, which sleeps in
+// glfwWaitEvents until input or a wake (x11_wake) and draws only when
+// something changed (frame_pacing.hpp); keeps key presses in a KeyQueue;
+// reads frames back for screenshots (gl_readback).
+// Known quirks:
+// - XMODIFIERS: while GLFW starts it names an input method no server has, as
+//   GLFW 3.3 with an X input method drops a second press of a key within one
+//   millisecond (NoInputMethodWhileStarting, below).
+// - Dragging the border is no modal loop on X: resizes arrive as ordinary
+//   events between frames, so nothing here draws from inside a resize.
+// - Screen-reader elements are ignored here (no AT-SPI).
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 #include <imgui_impl_glfw.h>

@@ -1,5 +1,18 @@
 // The window shell of the Windows product: a Win32 window drawn with
 // Direct3D 11 through Dear ImGui's Win32 and Direct3D 11 backends.
+//
+// What it does: opens the window at the options' size for the monitor's DPI
+// and follows DPI changes; runs the message loop, which sleeps in
+// GetMessageW until input or the wake message and draws only when something
+// changed (frame_pacing.hpp); keeps key presses in a KeyQueue; answers screen
+// readers through win32::WindowAccessibility.
+// Known quirks:
+// - The drag-resize loop: while the border or title bar is dragged, Windows
+//   runs a modal loop of its own and this loop does not run, so WM_SIZE and a
+//   timer set at WM_ENTERSIZEMOVE draw the frames from inside it.
+// - Mouse-press batching: the toolkit reads buttons once per frame, so a press
+//   ends the batch of messages and gets a frame of its own (is_press), or a
+//   quick click would be lost.
 #include <imgui.h>
 #include <imgui_impl_dx11.h>
 #include <imgui_impl_win32.h>
