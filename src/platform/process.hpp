@@ -31,9 +31,9 @@ struct RunOptions {
 
 // Runs `program` with `args` to completion: null standard input, both outputs
 // captured whole, the launcher's environment and working folder. A bare name
-// is searched for (Windows: own folder, system folder, Windows folder, PATH;
-// POSIX: own folder, then PATH, a ".exe" name found nowhere retried without
-// ".exe"). Fails only when the tool cannot be started (or hits the limit);
+// is searched for (Windows: the system folder only, see system_tools.hpp;
+// POSIX, the development build: own folder, then PATH, a ".exe" name found
+// nowhere retried without ".exe"). Fails only when the tool cannot be started (or hits the limit);
 // a program name or argument holding a NUL is never started.
 Result<ToolOutput, OsError> run_tool(const std::string& program,
                                      const std::vector<std::string>& args,

@@ -27,7 +27,7 @@ std::string hresult_text(HRESULT hr) {
 Result<std::unique_ptr<D3D11Renderer>> D3D11Renderer::create(HWND window) {
   using Failure = Result<std::unique_ptr<D3D11Renderer>>;
   // Kept loaded for the life of the process: the driver may keep threads.
-  HMODULE d3d11 = LoadLibraryW(L"d3d11.dll");
+  HMODULE d3d11 = LoadLibraryExW(L"d3d11.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (!d3d11) return Failure::fail("cannot load d3d11.dll: " + platform::last_os_error().text());
   const auto create_device = reinterpret_cast<PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN>(
       reinterpret_cast<void*>(GetProcAddress(d3d11, "D3D11CreateDeviceAndSwapChain")));

@@ -8,16 +8,15 @@
 #include <thread>
 
 #include "common/text.hpp"
-#include "platform/environment.hpp"
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
 #include "platform/tool_process.hpp"
+#include "platform/win32/system_tools.hpp"
 #include "platform/win32/wide_text.hpp"
 
 namespace zelto::platform {
 namespace {
 
-using detail::narrow;
 using detail::widen;
 
 // Owns one kernel handle.
@@ -43,66 +42,15 @@ class Handle {
   HANDLE h_ = nullptr;
 };
 
-std::string system_folder(UINT (*query)(LPWSTR, UINT)) {
-  wchar_t buffer[MAX_PATH + 1];
-  const UINT n = query(buffer, MAX_PATH + 1);
-  if (n == 0 || n > MAX_PATH) return {};
-  return narrow(std::wstring_view(buffer, n));
-}
-
-UINT system_directory(LPWSTR buffer, UINT size) {
-  return ::GetSystemDirectoryW(buffer, size);
-}
-UINT windows_directory(LPWSTR buffer, UINT size) {
-  return ::GetWindowsDirectoryW(buffer, size);
-}
-
-bool is_file(const std::string& path) {
-  const DWORD attributes = ::GetFileAttributesW(widen(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 bool has_folder_part(const std::string& program) {
   return program.find_first_of("\\/:") != std::string::npos;
 }
 
-bool has_extension(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
-  return dot != std::string_view::npos && dot > 0;
-}
-
-// A bare name is looked up in the launcher's own folder, the system folder,
-// the Windows folder and then along PATH, never in the current folder (which
-// a downloaded file could have been dropped into).
+// A name with a folder is used as it is; a bare name is a system tool, found
+// in the system folder only.
 std::optional<std::string> search_program(const std::string& program) {
   if (has_folder_part(program)) return program;
-  const std::string name = has_extension(program) ? program : program + ".exe";
-
-  std::vector<std::string> folders;
-  if (const auto own = own_executable_path()) {
-    if (const auto folder = parent_folder(*own)) folders.push_back(*folder);
-  }
-  folders.push_back(system_folder(system_directory));
-  folders.push_back(system_folder(windows_directory));
-  const std::string path = get_env("PATH").value_or("");
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find(';', start);
-    if (end == std::string::npos) end = path.size();
-    std::string folder = path.substr(start, end - start);
-    if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"') {
-      folder = folder.substr(1, folder.size() - 2);
-    }
-    folders.push_back(std::move(folder));
-    start = end + 1;
-  }
-
-  for (const std::string& folder : folders) {
-    if (folder.empty()) continue;
-    std::string candidate = join_path(folder, name);
-    if (is_file(candidate)) return candidate;
-  }
-  return std::nullopt;
+  return detail::system_tool_file(program);
 }
 
 void read_to_end(HANDLE pipe, std::string& bytes) {

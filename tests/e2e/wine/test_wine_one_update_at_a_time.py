@@ -4,9 +4,10 @@ started between an update's copies and its renames, and a window closed or
 its process killed while curl.exe downloads.
 
 The update is held between its copies and its renames by a Windows stand-in
-for taskkill (tests/helpers/pausing_tool.cpp) in the launcher's folder, where
-the launcher's search finds it first: it reports that it was reached and
-waits for the test's go. Every wait is bounded.
+for taskkill (tests/helpers/pausing_tool.cpp) in the prefix's system folder,
+the only place the launcher runs taskkill from; Wine runs it instead of its
+own taskkill only for the launcher told so (WINEDLLOVERRIDES). It reports that
+it was reached and waits for the test's go. Every wait is bounded.
 """
 
 import os
@@ -148,13 +149,18 @@ class WineOneUpdateAtATime(WineWindowSession):
     def test_a_second_start_between_the_copies_and_the_renames_leaves_the_first_update_whole(self):
         box = self.sandbox()
         box.install_old_program()
-        (box.app_dir / "taskkill.exe").write_bytes(PAUSING_TOOL.read_bytes())
+        system_taskkill = wine_support.PREFIX / "drive_c" / "windows" / "system32" / "taskkill.exe"
+        wine_own = system_taskkill.read_bytes()
+        self.addCleanup(system_taskkill.write_bytes, wine_own)
+        system_taskkill.write_bytes(PAUSING_TOOL.read_bytes())
+        pausing = wine_support.wine_env()["WINEDLLOVERRIDES"] + ";taskkill.exe=n"
         pause = box.root / "pause"
         pause.mkdir()
         hand_over(box.root)
         self.offer(full_package())
         # The stand-in learns where to report from the launcher's environment.
-        first = self.start_window(box, ZELTO_PAUSE_DIR=windows_path_of(pause))
+        first = self.start_window(box, ZELTO_PAUSE_DIR=windows_path_of(pause),
+                                  WINEDLLOVERRIDES=pausing)
         window = self.windows(1)[0]
         self.box = box
         self.click(window, UPDATE_BUTTON, until=lambda: self.package_requests() >= 1)

@@ -12,9 +12,9 @@ built from Debian's curl sources the way Windows' own is (Schannel TLS; see
 scripts/build-test-curl.sh) into the build folder's "test-curl"; the Windows
 builds of the certutil and powershell stand-ins (tools/standins/win32, in the
 build folder's "standins") stand in for the others. Each is put where Windows
-keeps the real tool, so the launcher finds it by its ordinary search:
+keeps the real tool, the only place the launcher runs a tool from:
 curl.exe and certutil.exe in C:\windows\system32, and powershell.exe in
-C:\windows\system32\WindowsPowerShell\v1.0, which only PATH names. They are
+C:\windows\system32\WindowsPowerShell\v1.0. They are
 copied into the prefix each time a test process first uses it, and
 WINEDLLOVERRIDES makes Wine run the stand-ins instead of its own placeholders
 ("n,b": Wine's own where a stand-in is not built).
