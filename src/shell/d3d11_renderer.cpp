@@ -40,7 +40,8 @@ Result<std::unique_ptr<D3D11Renderer>> D3D11Renderer::create(HWND window) {
   desc.BufferDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
   desc.BufferDesc.RefreshRate.Numerator = 60;
   desc.BufferDesc.RefreshRate.Denominator = 1;
-  desc.Flags = DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH;
+  // No mode switches: the window never goes fullscreen.
+  desc.Flags = 0;
   desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
   desc.OutputWindow = window;
   desc.SampleDesc.Count = 1;
@@ -57,6 +58,7 @@ Result<std::unique_ptr<D3D11Renderer>> D3D11Renderer::create(HWND window) {
     if (SUCCEEDED(hr)) break;
   }
   if (FAILED(hr)) return Failure::fail("cannot create the Direct3D 11 device: " + hresult_text(hr));
+  renderer->keep_windowed(window);
   renderer->create_render_target();
   if (!renderer->render_target_)
     return Failure::fail("cannot use the window's back buffer for drawing");
@@ -68,6 +70,18 @@ D3D11Renderer::~D3D11Renderer() {
   release(swap_chain_);
   release(context_);
   release(device_);
+}
+
+void D3D11Renderer::keep_windowed(HWND window) {
+  // DXGI would otherwise answer Alt+Enter itself by taking the window to
+  // exclusive fullscreen, changing the display mode. Best effort: without
+  // it the window still works.
+  IDXGIFactory* factory = nullptr;
+  if (SUCCEEDED(
+          swap_chain_->GetParent(__uuidof(IDXGIFactory), reinterpret_cast<void**>(&factory)))) {
+    factory->MakeWindowAssociation(window, DXGI_MWA_NO_ALT_ENTER);
+    factory->Release();
+  }
 }
 
 void D3D11Renderer::create_render_target() {

@@ -42,6 +42,7 @@ class D3D11Renderer {
 
  private:
   D3D11Renderer() = default;
+  void keep_windowed(HWND window);
   void create_render_target();
 
   ID3D11Device* device_ = nullptr;
