@@ -122,6 +122,41 @@ TEST(RunTool, ANulInTheProgramNameOrAnArgumentIsAStartErrorAndNothingRuns) {
   }
 }
 
+TEST(RunTool, AnOutputLimitEndsAToolThatWritesMoreAndKeepsOnlyTheLimit) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::size_t limit;
+    bool cut_short;
+  } cases[] = {
+      {"without end", {"endless"}, 64 * 1024, true},
+      {"exactly the limit on both outputs", {"flood", "65536", "5"}, 64 * 1024, false},
+      {"one byte more", {"flood", "65537", "5"}, 64 * 1024, true},
+  };
+  for (const auto& c : cases) {
+    RunOptions options;
+    options.output_limit = c.limit;
+    // Only should the limit not work: the tool would never end.
+    options.time_limit = std::chrono::minutes(2);
+    const auto run = run_tool(testing::helper_program("noisy-writer"), c.args, options);
+    ASSERT_TRUE(run) << c.name << ": " << run.error().text();
+    EXPECT_EQ(run->cut_short, c.cut_short) << c.name;
+    EXPECT_LE(run->std_out.size(), c.limit) << c.name;
+    EXPECT_LE(run->std_err.size(), c.limit) << c.name;
+    if (!c.cut_short) {
+      EXPECT_EQ(run->exit_code, 5u) << c.name;
+      EXPECT_TRUE(run->std_out == pattern('a', c.limit)) << c.name;
+      EXPECT_TRUE(run->std_err == pattern('A', c.limit)) << c.name;
+    }
+  }
+  RunOptions options;
+  options.output_limit = 10;
+  options.time_limit = std::chrono::minutes(2);
+  const auto small = run_tool(testing::helper_program("noisy-writer"), {"endless"}, options);
+  ASSERT_TRUE(small) << small.error().text();
+  EXPECT_EQ(small->std_out, "0.2.4\nabcd");
+}
+
 TEST(RunTool, ATimeLimitEndsAToolThatNeverEnds) {
   RunOptions options;
   options.time_limit = std::chrono::milliseconds(300);

@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "startup/installed_version.hpp"
 #include "main/preview_option.hpp"
 #include "main/sample_release.hpp"
+#include "platform/paths.hpp"
+#include "startup/installed_version.hpp"
 #include "startup/version_probe.hpp"
 
 namespace zelto {
@@ -67,6 +68,15 @@ TEST(VersionFromProbeOutput, TakesTheFirstWordWhenItLooksLikeAVersion) {
   for (const auto& c : cases) {
     EXPECT_EQ(version_from_probe_output(c.exit_code, c.out), c.version) << c.out;
   }
+}
+
+TEST(ProbeInstalledVersion, AProgramThatFloodsItsAnswerGivesNone) {
+  // noisy-writer answers "--version" with a version and then output without end.
+  const std::string dir = ZELTO_TEST_HELPERS_DIR;
+  const std::string exe = platform::join_path(dir, "noisy-writer.exe");
+  const std::string program =
+      platform::path_exists(exe) ? exe : platform::join_path(dir, "noisy-writer");
+  EXPECT_EQ(probe_installed_version(program), std::nullopt);
 }
 
 TEST(SettleInstalledVersion, TheProgramsAnswerWinsThenTheStoredTextThenTheLaunchersOwn) {

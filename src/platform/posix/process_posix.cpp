@@ -268,9 +268,22 @@ Result<ToolOutput, OsError> run_found_tool(const ToolRun& run, WaitTicks& ticks)
     }
     for (int i = 0; i < 2; ++i) {
       if (streams[i].fd < 0 || fds[i].revents == 0) continue;
-      const ssize_t n = ::read(streams[i].fd, buffer, sizeof buffer);
+      const ssize_t n =
+          ::read(streams[i].fd, buffer,
+                 detail::read_size(streams[i].bytes->size(), run.output_limit, sizeof buffer));
       if (n > 0) {
-        streams[i].bytes->append(buffer, static_cast<std::size_t>(n));
+        const detail::Intake intake = detail::take_in(
+            *streams[i].bytes, buffer, static_cast<std::size_t>(n), run.output_limit);
+        if (intake == detail::Intake::taken) continue;
+        // Enough read, or no memory for more: the tool ends here.
+        close_fd(streams[0].fd);
+        close_fd(streams[1].fd);
+        ::kill(pid, SIGKILL);
+        const int status = wait_for(pid);
+        if (intake == detail::Intake::out_of_memory) return R::fail(os_error_from_code(ENOMEM));
+        output.exit_code = exit_code_of(status);
+        output.cut_short = true;
+        return R::ok(std::move(output));
       } else if (n == 0 || errno != EINTR) {
         close_fd(streams[i].fd);
       }

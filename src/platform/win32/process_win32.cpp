@@ -53,16 +53,6 @@ std::optional<std::string> search_program(const std::string& program) {
   return detail::system_tool_file(program);
 }
 
-void read_to_end(HANDLE pipe, std::string& bytes) {
-  char buffer[64 * 1024];
-  for (;;) {
-    DWORD n = 0;
-    // Fails with ERROR_BROKEN_PIPE once every writer has closed its end.
-    if (!::ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) || n == 0) return;
-    bytes.append(buffer, n);
-  }
-}
-
 // The read ends of the two output pipes and what came through them, shared
 // by the run and its two reader threads. A reader can outlive the run: once
 // the time limit has passed the run stops waiting, and the reader ends when
@@ -71,9 +61,15 @@ void read_to_end(HANDLE pipe, std::string& bytes) {
 struct PipeReaders {
   Handle pipes[2];
   std::string bytes[2];
+  std::optional<std::size_t> limit;
+  // The readers' own handle of the tool, to end it once an output has given
+  // all it may (or more than memory holds); closed with the last reader.
+  Handle process;
   std::mutex mutex;
   std::condition_variable ended;
   int running = 0;
+  bool over_limit = false;
+  bool out_of_memory = false;
 
   // True when every reader has ended by `deadline` (no deadline: waits).
   bool wait_until(const std::optional<detail::ToolClock::time_point>& deadline) {
@@ -87,8 +83,30 @@ struct PipeReaders {
   }
 };
 
+// Reads one output to its end, or until it has given all it may: the tool
+// is then ended and the pipe closed.
+void read_to_end(PipeReaders& readers, int which) {
+  char buffer[64 * 1024];
+  std::string& bytes = readers.bytes[which];
+  for (;;) {
+    DWORD n = 0;
+    const auto want =
+        static_cast<DWORD>(detail::read_size(bytes.size(), readers.limit, sizeof buffer));
+    // Fails with ERROR_BROKEN_PIPE once every writer has closed its end.
+    if (!::ReadFile(readers.pipes[which].get(), buffer, want, &n, nullptr) || n == 0) return;
+    const detail::Intake intake = detail::take_in(bytes, buffer, n, readers.limit);
+    if (intake == detail::Intake::taken) continue;
+    {
+      std::lock_guard lock(readers.mutex);
+      (intake == detail::Intake::over_limit ? readers.over_limit : readers.out_of_memory) = true;
+    }
+    if (readers.process.valid()) ::TerminateProcess(readers.process.get(), 1);
+    return;
+  }
+}
+
 void read_pipe(const std::shared_ptr<PipeReaders>& readers, int which) {
-  read_to_end(readers->pipes[which].get(), readers->bytes[which]);
+  read_to_end(*readers, which);
   readers->pipes[which].reset();
   {
     std::lock_guard lock(readers->mutex);
@@ -285,6 +303,11 @@ Result<ToolOutput, OsError> run_found_tool(const ToolRun& run, WaitTicks& ticks)
   auto started = start_tool(run, child);
   if (!started) return R::fail(started.error());
   Handle process(started.value());
+  readers->limit = run.output_limit;
+  if (run.output_limit) {
+    (void)::DuplicateHandle(::GetCurrentProcess(), process.get(), ::GetCurrentProcess(),
+                            readers->process.out(), PROCESS_TERMINATE, FALSE, 0);
+  }
   // Only the child holds the write ends now, so the reads end when it does.
   child.input.reset();
   child.output.reset();
@@ -296,6 +319,12 @@ Result<ToolOutput, OsError> run_found_tool(const ToolRun& run, WaitTicks& ticks)
   // tool has ended; past the limit the run counts as timed out all the same.
   if (!readers->wait_until(run.deadline) && !failure) failure = os_error_from_code(ERROR_TIMEOUT);
   if (failure) return R::fail(*failure);
+  bool cut_short = false;
+  {
+    std::lock_guard lock(readers->mutex);
+    if (readers->out_of_memory) return R::fail(os_error_from_code(ERROR_NOT_ENOUGH_MEMORY));
+    cut_short = readers->over_limit;
+  }
 
   DWORD exit_code = 0;
   if (!::GetExitCodeProcess(process.get(), &exit_code)) return R::fail(last_os_error());
@@ -303,6 +332,7 @@ Result<ToolOutput, OsError> run_found_tool(const ToolRun& run, WaitTicks& ticks)
   output.exit_code = exit_code;
   output.std_out = std::move(readers->bytes[0]);
   output.std_err = std::move(readers->bytes[1]);
+  output.cut_short = cut_short;
   return R::ok(std::move(output));
 }
 
