@@ -346,6 +346,15 @@ Status<OsError> start_program(const std::string& program_path) {
 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
+  // The program opens as the launcher was asked to open (a shortcut set to
+  // "Minimised", say): the launcher stands in for it.
+  STARTUPINFOW own{};
+  own.cb = sizeof own;
+  ::GetStartupInfoW(&own);
+  if (own.dwFlags & STARTF_USESHOWWINDOW) {
+    startup.dwFlags |= STARTF_USESHOWWINDOW;
+    startup.wShowWindow = own.wShowWindow;
+  }
   PROCESS_INFORMATION info{};
   if (!::CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, FALSE,
                         CREATE_UNICODE_ENVIRONMENT, nullptr,
@@ -353,6 +362,9 @@ Status<OsError> start_program(const std::string& program_path) {
                         &info)) {
     return Status<OsError>::fail(last_os_error());
   }
+  // The user started the launcher to get the program: its window may come to
+  // the front, which the system otherwise keeps for the launcher.
+  (void)::AllowSetForegroundWindow(info.dwProcessId);
   ::CloseHandle(info.hThread);
   ::CloseHandle(info.hProcess);
   return Status<OsError>::ok(Unit{});
