@@ -93,11 +93,12 @@ void D3D11Renderer::create_render_target() {
   }
 }
 
-void D3D11Renderer::resize(UINT width, UINT height) {
-  if (width == 0 || height == 0) return;
+HRESULT D3D11Renderer::resize(UINT width, UINT height) {
+  if (width == 0 || height == 0) return S_OK;
   release(render_target_);
-  swap_chain_->ResizeBuffers(0, width, height, DXGI_FORMAT_UNKNOWN, 0);
+  const HRESULT hr = swap_chain_->ResizeBuffers(0, width, height, DXGI_FORMAT_UNKNOWN, 0);
   create_render_target();
+  return hr;
 }
 
 void D3D11Renderer::begin_frame(const float rgba[4]) {
@@ -105,8 +106,8 @@ void D3D11Renderer::begin_frame(const float rgba[4]) {
   if (render_target_) context_->ClearRenderTargetView(render_target_, rgba);
 }
 
-void D3D11Renderer::present() {
-  swap_chain_->Present(1, 0);
+HRESULT D3D11Renderer::present() {
+  return swap_chain_->Present(1, 0);
 }
 
 std::optional<void*> D3D11Renderer::create_texture(const RgbaImage& image) {

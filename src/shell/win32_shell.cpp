@@ -12,6 +12,7 @@
 
 #include "platform/os_error.hpp"
 #include "shell/d3d11_renderer.hpp"
+#include "shell/device_loss.hpp"
 #include "shell/frame_pacing.hpp"
 #include "shell/key_queue.hpp"
 #include "shell/win32_dpi.hpp"
@@ -188,13 +189,15 @@ LRESULT CALLBACK window_procedure(HWND window, UINT msg, WPARAM w_param, LPARAM 
 
 class Win32Host final : public GuiHost {
  public:
-  Win32Host(win32::D3D11Renderer& renderer, KeyQueue& keys) : renderer_(renderer), keys_(keys) {}
+  // `renderer` is followed, not copied: a lost device brings a new one.
+  Win32Host(std::unique_ptr<win32::D3D11Renderer>& renderer, KeyQueue& keys)
+      : renderer_(renderer), keys_(keys) {}
   void request_frame() override { frame_requested = true; }
   void request_close() override { close_requested = true; }
   std::optional<void*> create_texture(const RgbaImage& image) override {
-    return renderer_.create_texture(image);
+    return renderer_->create_texture(image);
   }
-  void destroy_texture(void* texture) override { renderer_.destroy_texture(texture); }
+  void destroy_texture(void* texture) override { renderer_->destroy_texture(texture); }
   void capture_frame(std::function<void(RgbaImage)> done) override { capture = std::move(done); }
   std::optional<KeyPress> take_key_press() override { return keys_.take(); }
 
@@ -203,7 +206,7 @@ class Win32Host final : public GuiHost {
   std::function<void(RgbaImage)> capture;
 
  private:
-  win32::D3D11Renderer& renderer_;
+  std::unique_ptr<win32::D3D11Renderer>& renderer_;
   KeyQueue& keys_;
 };
 
@@ -255,7 +258,8 @@ void refresh_fonts_texture() {
   ImGui_ImplDX11_CreateDeviceObjects();
 }
 
-void draw_frame(win32::D3D11Renderer& renderer, ShellApp& app, Win32Host& host) {
+// The result of Present.
+HRESULT draw_frame(win32::D3D11Renderer& renderer, ShellApp& app, Win32Host& host) {
   ImGui_ImplDX11_NewFrame();
   ImGui_ImplWin32_NewFrame();
   ImGui::NewFrame();
@@ -270,7 +274,23 @@ void draw_frame(win32::D3D11Renderer& renderer, ShellApp& app, Win32Host& host) 
     host.capture = nullptr;
     done(renderer.read_back_buffer());
   }
-  renderer.present();
+  return renderer.present();
+}
+
+// After a lost device: the toolkit's drawing resources, the application's
+// textures and the renderer go, and are made again on a new device (the
+// hardware's, else WARP's). False when no device can be had.
+bool make_device_again(Win32Session& session, ShellApp& app, Win32Host& host) {
+  app.textures_lost(host);
+  if (session.dx11_backend) ImGui_ImplDX11_Shutdown();
+  session.dx11_backend = false;
+  session.renderer.reset();
+  auto renderer = win32::D3D11Renderer::create(session.window);
+  if (!renderer) return false;
+  session.renderer = std::move(renderer.value());
+  session.dx11_backend =
+      ImGui_ImplDX11_Init(session.renderer->device(), session.renderer->context());
+  return session.dx11_backend && ImGui_ImplDX11_CreateDeviceObjects();
 }
 
 }  // namespace
@@ -324,7 +344,7 @@ Status<> run_window(const std::string& app_name, const WindowOptions& options,
   if (!session.win32_backend || !session.dx11_backend)
     return Status<>::fail("cannot set up Direct3D 11 drawing for the window");
 
-  Win32Host host(*session.renderer, events.keys);
+  Win32Host host(session.renderer, events.keys);
   std::unique_ptr<ShellApp> app = create_app(host);
   if (!app) return Status<>::fail("the window's application could not be created");
   // The application's fonts first: the device objects include the font
@@ -339,6 +359,14 @@ Status<> run_window(const std::string& app_name, const WindowOptions& options,
 
   // Applies what the window procedure recorded, then draws one frame.
   bool drawing = false;
+  std::optional<std::string> device_failure;
+  // An update goes on without the window; only drawing needs the device.
+  auto survive = [&](HRESULT result) {
+    if (!win32::device_lost(result) || make_device_again(session, *app, host)) return true;
+    device_failure = "the window's Direct3D 11 device was lost and cannot be made again";
+    host.close_requested = true;
+    return false;
+  };
   auto next_frame = [&] {
     if (drawing || host.close_requested) return;
     drawing = true;
@@ -350,11 +378,16 @@ Status<> run_window(const std::string& app_name, const WindowOptions& options,
     }
     if (new_fonts) refresh_fonts_texture();
     if (events.new_client_size) {
-      session.renderer->resize(static_cast<UINT>(events.new_client_size->cx),
-                               static_cast<UINT>(events.new_client_size->cy));
+      const HRESULT resized =
+          session.renderer->resize(static_cast<UINT>(events.new_client_size->cx),
+                                   static_cast<UINT>(events.new_client_size->cy));
       events.new_client_size.reset();
+      if (!survive(resized)) {
+        drawing = false;
+        return;
+      }
     }
-    draw_frame(*session.renderer, *app, host);
+    survive(draw_frame(*session.renderer, *app, host));
     events.pacing.frame_drawn(host.frame_requested);
     if (!events.keys.empty()) events.pacing.input();
     drawing = false;
@@ -388,6 +421,7 @@ Status<> run_window(const std::string& app_name, const WindowOptions& options,
   events.gui_ready = false;
   app->before_exit();
   app.reset();
+  if (device_failure) return Status<>::fail(*device_failure);
   return Status<>::ok(Unit{});
 }
 

@@ -67,6 +67,10 @@ class ShellApp {
   // Called once after the window closed, before the shell returns: lets work
   // that must not be cut short finish.
   virtual void before_exit() {}
+  // The graphics device was lost (a driver update, a GPU reset) and is about
+  // to be made again: every texture the application created goes with it.
+  // Release them through `host` now and create them anew when next needed.
+  virtual void textures_lost(GuiHost& host) { (void)host; }
 };
 
 using CreateApp = std::function<std::unique_ptr<ShellApp>(GuiHost& host)>;

@@ -50,6 +50,12 @@ LauncherApp::~LauncherApp() {
   if (logo && logo_host_ != nullptr) logo_host_->destroy_texture(*logo);
 }
 
+void LauncherApp::textures_lost(GuiHost& host) {
+  if (logo) host.destroy_texture(*logo);
+  logo.reset();
+  logo_host_ = nullptr;
+}
+
 void LauncherApp::set_scale(float scale) {
   scale_ = scale > 0.0f ? scale : 1.0f;
   fonts_.build(scale_);

@@ -48,6 +48,8 @@ class LauncherApp : public ShellApp {
   // Waits for a worker that is replacing installed files to finish, so that
   // closing the window never leaves a half-copied program behind.
   void before_exit() override;
+  // The logo is uploaded again by the next frame.
+  void textures_lost(GuiHost& host) override;
 
   // The update button.
   void start_update();

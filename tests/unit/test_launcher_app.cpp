@@ -139,6 +139,18 @@ TEST_F(LauncherWindow, FirstFrameUploadsTheLogoOnce) {
   EXPECT_TRUE(gui_.host.live_textures.empty()) << "the texture goes with the window";
 }
 
+TEST_F(LauncherWindow, ALostDeviceTakesTheLogoWhichTheNextFrameUploadsAgain) {
+  LauncherApp& app = make_app(installed_with_release());
+  ASSERT_TRUE(app.logo);
+  app.textures_lost(gui_.host);
+  EXPECT_FALSE(app.logo);
+  EXPECT_TRUE(gui_.host.live_textures.empty()) << "the old device's texture is released";
+  gui_.frame(app);
+  ASSERT_TRUE(app.logo);
+  EXPECT_EQ(gui_.host.uploaded.size(), 2u);
+  EXPECT_EQ(gui_.host.live_textures.size(), 1u);
+}
+
 TEST_F(LauncherWindow, LogoUploadIsRetriedUntilItSucceeds) {
   gui_.host.refuse_textures = true;
   LauncherApp& app = make_app(installed_with_release());
