@@ -17,6 +17,7 @@
 #include "shell/key_queue.hpp"
 #include "shell/win32_dpi.hpp"
 #include "shell/win32_icon.hpp"
+#include "shell/win32_session_end.hpp"
 #include "shell/win32_wide.hpp"
 #include "shell/window_shell.hpp"
 
@@ -49,6 +50,9 @@ struct WindowEvents {
   // not run; the procedure draws the frames itself through this.
   std::function<void()> draw_while_moving;
   bool moving = false;
+  // Whether the user's session may end now, and what to do once it does.
+  std::function<bool()> session_may_end;
+  std::function<void()> session_ends;
 };
 
 // The GUI toolkit reads the mouse buttons once per frame, so a press and its
@@ -169,6 +173,15 @@ LRESULT CALLBACK window_procedure(HWND window, UINT msg, WPARAM w_param, LPARAM 
     case WM_SYSCOMMAND:
       if ((w_param & 0xFFF0) == SC_KEYMENU) return 0;  // no window menu on Alt
       break;
+    case WM_QUERYENDSESSION:
+      // Refused only while installed files change; Windows then shows the
+      // reason and lets the user wait or end the session anyway.
+      return !events->session_may_end || events->session_may_end() ? TRUE : FALSE;
+    case WM_ENDSESSION:
+      // The process ends once this returns: a change under way gets a
+      // bounded moment to finish or undo, nothing else waits.
+      if (w_param && events->session_ends) events->session_ends();
+      return 0;
     case WM_CLOSE:
       // Closed by the frame loop, after the frame in progress.
       events->close_requested = true;
@@ -357,6 +370,13 @@ Status<> run_window(const std::string& app_name, const WindowOptions& options,
   events.gui_ready = true;
   ShowWindow(window, SW_SHOWDEFAULT);
 
+  win32::SessionEndHold session_hold(window);
+  events.session_may_end = [&] {
+    session_hold.follow(app->session_hold_reason());
+    return !session_hold.held();
+  };
+  events.session_ends = [&] { app->session_ending(win32::session_end_patience); };
+
   // Applies what the window procedure recorded, then draws one frame.
   bool drawing = false;
   std::optional<std::string> device_failure;
@@ -388,6 +408,7 @@ Status<> run_window(const std::string& app_name, const WindowOptions& options,
       }
     }
     survive(draw_frame(*session.renderer, *app, host));
+    session_hold.follow(app->session_hold_reason());
     events.pacing.frame_drawn(host.frame_requested);
     if (!events.keys.empty()) events.pacing.input();
     drawing = false;
@@ -417,6 +438,8 @@ Status<> run_window(const std::string& app_name, const WindowOptions& options,
 
   // The window goes away at once; the application may still finish work.
   events.draw_while_moving = nullptr;
+  events.session_may_end = nullptr;
+  events.session_ends = nullptr;
   ShowWindow(window, SW_HIDE);
   events.gui_ready = false;
   app->before_exit();

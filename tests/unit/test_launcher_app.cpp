@@ -641,5 +641,22 @@ TEST_F(LauncherWindow, BeforeExitWaitsOnlyForAWorkerInsideTheGate) {
   EXPECT_FALSE(jobs_[0].gate->enter());
 }
 
+TEST_F(LauncherWindow, TheSessionIsHeldOffOnlyWhileAWorkerIsInsideTheGate) {
+  LauncherApp& app = make_app(installed_with_release());
+  EXPECT_EQ(app.session_hold_reason(), std::nullopt);
+  click_update();
+  ASSERT_EQ(jobs_.size(), 1u);
+  EXPECT_EQ(app.session_hold_reason(), std::nullopt) << "downloading changes nothing installed";
+  ASSERT_TRUE(jobs_[0].gate->enter());
+  EXPECT_EQ(app.session_hold_reason(), "Đang cài đặt bản cập nhật Zelto…");
+  // A session that ends anyway waits for the change, but not for good.
+  app.session_ending(std::chrono::milliseconds(50));
+  const bool entered = jobs_[0].gate->enter();
+  EXPECT_FALSE(entered) << "no change starts once the session ends";
+  if (entered) jobs_[0].gate->leave();
+  jobs_[0].gate->leave();
+  EXPECT_EQ(app.session_hold_reason(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace zelto

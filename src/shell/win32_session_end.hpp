@@ -1,0 +1,34 @@
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace zelto::win32 {
+
+// How long a session that ends anyway (log-off, shutdown) waits for a change
+// of installed files to finish or undo: Windows ends a program that takes
+// longer to answer anyway.
+inline constexpr std::chrono::milliseconds session_end_patience{5000};
+
+// Holds off the end of the user's session, with the application's reason
+// shown by Windows (ShutdownBlockReasonCreate), while the application gives
+// one, and lets it go as soon as it no longer does.
+class SessionEndHold {
+ public:
+  explicit SessionEndHold(HWND window) : window_(window) {}
+  ~SessionEndHold() { follow(std::nullopt); }
+  SessionEndHold(const SessionEndHold&) = delete;
+  SessionEndHold& operator=(const SessionEndHold&) = delete;
+
+  void follow(const std::optional<std::string>& reason);
+  bool held() const { return reason_.has_value(); }
+
+ private:
+  HWND window_;
+  std::optional<std::string> reason_;
+};
+
+}  // namespace zelto::win32
