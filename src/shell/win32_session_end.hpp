@@ -13,9 +13,11 @@ namespace zelto::win32 {
 // longer to answer anyway.
 inline constexpr std::chrono::milliseconds session_end_patience{5000};
 
-// Holds off the end of the user's session, with the application's reason
-// shown by Windows (ShutdownBlockReasonCreate), while the application gives
-// one, and lets it go as soon as it no longer does.
+// Gives Windows the application's reason for holding off the end of the
+// user's session (ShutdownBlockReasonCreate), shown to a user who logs off,
+// while the application gives one, and takes it back as soon as it no
+// longer does. Best effort: whether the session may end is answered to
+// WM_QUERYENDSESSION, reason or not.
 class SessionEndHold {
  public:
   explicit SessionEndHold(HWND window) : window_(window) {}
@@ -24,7 +26,6 @@ class SessionEndHold {
   SessionEndHold& operator=(const SessionEndHold&) = delete;
 
   void follow(const std::optional<std::string>& reason);
-  bool held() const { return reason_.has_value(); }
 
  private:
   HWND window_;

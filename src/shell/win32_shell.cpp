@@ -372,8 +372,9 @@ Status<> run_window(const std::string& app_name, const WindowOptions& options,
 
   win32::SessionEndHold session_hold(window);
   events.session_may_end = [&] {
-    session_hold.follow(app->session_hold_reason());
-    return !session_hold.held();
+    const std::optional<std::string> reason = app->session_hold_reason();
+    session_hold.follow(reason);
+    return !reason;
   };
   events.session_ends = [&] { app->session_ending(win32::session_end_patience); };
 

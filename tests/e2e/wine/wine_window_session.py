@@ -166,13 +166,13 @@ class WineWindowSession(unittest.TestCase):
 
     # -- the launcher --------------------------------------------------------
 
-    def open_window(self, box, title):
+    def open_window(self, box, title, **env_changes):
         """Starts the launcher from outside its folder and returns its window,
         checked for its title and for the size the clicks rely on."""
         log = open(box.root / "launcher.log", "wb")
         self.addCleanup(log.close)
         self.launcher = subprocess.Popen(wine_command("wine", box.launcher), cwd=box.root,
-                                         env=self.env(), stdin=subprocess.DEVNULL, stdout=log,
+                                         env=self.env(**env_changes), stdin=subprocess.DEVNULL, stdout=log,
                                          stderr=subprocess.STDOUT)
 
         def stop(process=self.launcher):
