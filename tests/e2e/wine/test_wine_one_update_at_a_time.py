@@ -24,7 +24,6 @@ from error_text import drawn_error_text, wait_for_error_text  # noqa: E402
 from x_display import UPDATE_BUTTON, click, wait_until  # noqa: E402
 
 SCREENS = BUILD_DIR / "tools" / "screens" / "zelto-screens.exe"
-PAUSING_TOOL = BUILD_DIR / "tests" / "pausing-tool.exe"
 BUSY_ELSEWHERE = "Zelto đang được cập nhật trong một cửa sổ khác."
 
 
@@ -149,18 +148,10 @@ class WineOneUpdateAtATime(WineWindowSession):
     def test_a_second_start_between_the_copies_and_the_renames_leaves_the_first_update_whole(self):
         box = self.sandbox()
         box.install_old_program()
-        system_taskkill = wine_support.PREFIX / "drive_c" / "windows" / "system32" / "taskkill.exe"
-        wine_own = system_taskkill.read_bytes()
-        self.addCleanup(system_taskkill.write_bytes, wine_own)
-        system_taskkill.write_bytes(PAUSING_TOOL.read_bytes())
-        pausing = wine_support.wine_env()["WINEDLLOVERRIDES"] + ";taskkill.exe=n"
-        pause = box.root / "pause"
-        pause.mkdir()
-        hand_over(box.root)
+        pause, pausing = self.pause_at_taskkill(box)
         self.offer(full_package())
         # The stand-in learns where to report from the launcher's environment.
-        first = self.start_window(box, ZELTO_PAUSE_DIR=windows_path_of(pause),
-                                  WINEDLLOVERRIDES=pausing)
+        first = self.start_window(box, **pausing)
         window = self.windows(1)[0]
         self.box = box
         self.click(window, UPDATE_BUTTON, until=lambda: self.package_requests() >= 1)

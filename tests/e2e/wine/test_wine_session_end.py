@@ -10,14 +10,11 @@ at once and takes the launcher with it.
 import subprocess
 import unittest
 
-import wine_support
-from wine_support import BUILD_DIR, WINE_TIMEOUT, hand_over, wine_command, windows_path_of
+from wine_support import WINE_TIMEOUT, wine_command
 from wine_window_session import NEW_COMPANION, WineWindowSession, new_launcher, new_program
 from e2e_support import make_zip  # noqa: E402 (found through wine_support)
 from x_display import UPDATE_BUTTON, wait_until  # noqa: E402
 
-PAUSING_TOOL = BUILD_DIR / "tests" / "pausing-tool.exe"
-FILES_URL = "https://downloads.zelto.test/files/"
 
 
 def full_package():
@@ -37,18 +34,10 @@ class WineSessionEndTest(WineWindowSession):
     def test_the_session_waits_while_files_change_and_ends_at_once_otherwise(self):
         box = self.sandbox()
         box.install_old_program()
-        system_taskkill = wine_support.PREFIX / "drive_c" / "windows" / "system32" / "taskkill.exe"
-        wine_own = system_taskkill.read_bytes()
-        self.addCleanup(system_taskkill.write_bytes, wine_own)
-        system_taskkill.write_bytes(PAUSING_TOOL.read_bytes())
-        pause = box.root / "pause"
-        pause.mkdir()
-        hand_over(box.root)
+        pause, pausing = self.pause_at_taskkill(box)
         self.offer(full_package())
 
-        overrides = wine_support.wine_env()["WINEDLLOVERRIDES"] + ";taskkill.exe=n"
-        window = self.open_window(box, "Zelto Update", ZELTO_PAUSE_DIR=windows_path_of(pause),
-                                  WINEDLLOVERRIDES=overrides)
+        window = self.open_window(box, "Zelto Update", **pausing)
         self.click(window, UPDATE_BUTTON, until=lambda: (pause / "reached").exists())
         self.assertTrue(wait_until(lambda: (pause / "reached").exists(), WINE_TIMEOUT))
 
