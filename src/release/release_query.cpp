@@ -2,6 +2,7 @@
 
 #include "common/text.hpp"
 #include "platform/process.hpp"
+#include "release/curl_proxy.hpp"
 #include "release/release_service.hpp"
 #include "startup/version.hpp"
 
@@ -46,7 +47,11 @@ std::optional<GitHubRelease> parse_release_answer(std::string_view output) {
 }
 
 std::optional<GitHubRelease> fetch_latest_release() {
-  const auto run = platform::run_tool(std::string(release_service::http_client), curl_arguments());
+  std::vector<std::string> args = curl_arguments();
+  for (std::string& arg : curl_proxy_arguments(release_service::latest_release_url())) {
+    args.push_back(std::move(arg));
+  }
+  const auto run = platform::run_tool(std::string(release_service::http_client), args);
   if (!run || run->exit_code != 0) return std::nullopt;
   return parse_release_answer(text::from_utf8_lossy(run->std_out));
 }
