@@ -15,12 +15,10 @@ import select
 import socket
 import socketserver
 import struct
-import tempfile
 import threading
 import unittest
-from pathlib import Path
 
-from wine_support import hand_over, wine_tool, windows_path_of
+from wine_support import import_registry
 from wine_window_session import NEW_COMPANION, WineWindowSession, new_program
 from e2e_support import make_zip  # noqa: E402 (found through wine_support)
 from x_display import UPDATE_BUTTON  # noqa: E402
@@ -87,13 +85,7 @@ def connection_settings(proxy, bypass):
 def write_registry(value):
     """Sets (bytes) or deletes (None) the proxy record of the prefix's user."""
     entry = ("-" if value is None else "hex:" + ",".join(f"{b:02x}" for b in value))
-    script = ("Windows Registry Editor Version 5.00\r\n\r\n"
-              f"[{CONNECTIONS_KEY}]\r\n\"DefaultConnectionSettings\"={entry}\r\n")
-    with tempfile.TemporaryDirectory() as folder:
-        path = Path(folder) / "proxy.reg"
-        path.write_bytes(b"\xff\xfe" + script.encode("utf-16-le"))
-        hand_over(folder)
-        wine_tool("wine", "regedit", "/S", windows_path_of(path))
+    import_registry(f"[{CONNECTIONS_KEY}]\r\n\"DefaultConnectionSettings\"={entry}\r\n")
 
 
 class WineProxyTest(WineWindowSession):

@@ -192,11 +192,17 @@ def set_user_temp(windows_folder):
     if windows_folder is None:
         windows_folder = Profile.default_temp()
     value = windows_folder.replace("\\", "\\\\").replace('"', '\\"')
-    script = ("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Environment]\r\n"
-              f'"TEMP"="{value}"\r\n"TMP"="{value}"\r\n')
+    import_registry("[HKEY_CURRENT_USER\\Environment]\r\n"
+                    f'"TEMP"="{value}"\r\n"TMP"="{value}"\r\n')
+
+
+def import_registry(entries):
+    """Imports registry entries (a .reg file's text after its first line)
+    into the prefix, as the user Wine runs as."""
+    script = "Windows Registry Editor Version 5.00\r\n\r\n" + entries
     with tempfile.TemporaryDirectory() as folder:
         # regedit reads a file in UTF-16 whole, Vietnamese letters included.
-        path = Path(folder) / "temp.reg"
+        path = Path(folder) / "entries.reg"
         path.write_bytes(b"\xff\xfe" + script.encode("utf-16-le"))
         hand_over(folder)
         wine_tool("wine", "regedit", "/S", windows_path_of(path))
