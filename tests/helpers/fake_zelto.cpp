@@ -8,9 +8,9 @@
 //                         beside its executable; then, if "keep-running.txt"
 //                         lies beside it, keeps running for ten minutes
 //                         (a program the user has open while it is updated);
-//                         on Windows it also writes the show state it was
-//                         given ("none", or STARTUPINFO's wShowWindow) to
-//                         "show-state.txt" beside it
+//                         on Windows, when a file "show-state.txt" lies
+//                         beside it, it writes the show state it was given
+//                         there ("none", or STARTUPINFO's wShowWindow)
 // Both exit with code 0.
 #include <cstdio>
 #include <cstring>
@@ -50,7 +50,10 @@ int main(int argc, char** argv) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   GetStartupInfoW(&startup);
-  if (FILE* shown = helper::open_beside_self("show-state.txt", "wb")) {
+  FILE* shown = helper::exists_beside_self("show-state.txt")
+                    ? helper::open_beside_self("show-state.txt", "wb")
+                    : nullptr;
+  if (shown != nullptr) {
     const std::string state = (startup.dwFlags & STARTF_USESHOWWINDOW)
                                   ? std::to_string(startup.wShowWindow)
                                   : std::string("none");

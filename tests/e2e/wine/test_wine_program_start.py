@@ -22,14 +22,17 @@ class WineProgramStartTest(WineTestCase):
         return run
 
     def show_state(self):
+        """What the stand-in recorded, and a fresh record for its next start."""
         path = self.box.app_dir / "show-state.txt"
         state = path.read_text()
-        path.unlink()
+        path.write_text("")
         self.box.starts_log().unlink()
         return state
 
     def test_the_program_gets_the_launchers_own_show_state(self):
         self.box.install_program()
+        # The stand-in records its show state only when asked to.
+        (self.box.app_dir / "show-state.txt").write_text("")
         for how in ("/min", "/max"):
             with self.subTest(how):
                 self.start_by_shell(self.box.program, how)
