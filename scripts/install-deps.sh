@@ -15,7 +15,7 @@ packages=(
   clang libclang-rt-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
   wine wine64 xvfb xauth xdotool
-  libglfw3-dev libgl-dev libgtest-dev googletest
+  libglfw3-dev libgl-dev libx11-dev libgtest-dev googletest
   nlohmann-json3-dev libstb-dev
   fonts-dejavu-core fonts-noto-cjk
   curl openssl zip python3 dpkg-dev

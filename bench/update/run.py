@@ -25,6 +25,7 @@ service saw it. Not a test: nothing here runs in CI.
 import json
 import os
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -79,23 +80,72 @@ def package_of(size):
                      "zelto-launcher.exe": DRIVER.read_bytes()})
 
 
+def install_old(box, program_text):
+    """The installed 0.2.3, running, and its old companion; the running process."""
+    box.program.write_text(program_text)
+    box.program.chmod(0o755)
+    (box.app_dir / "zelto-cli.exe").write_text("old companion")
+    # Its children outlive it (taskkill ends the script only): no pipe of ours,
+    # and a session of its own, which end_old ends whole.
+    return subprocess.Popen([str(box.program)], env=box.env(), stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            start_new_session=True)
+
+
+def end_old(running):
+    """Ends what is left of the old program's session (its `sleep`)."""
+    try:
+        os.killpg(running.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    if running.poll() is None:
+        running.wait(timeout=30)
+
+
+def serve(server, package):
+    """The package and its digest list on the release service: (name, size, address) each."""
+    return [(PACKAGE, len(package), server.add_file(PACKAGE, package)),
+            (SUMS, 0, server.add_file(SUMS, f"{sha256_hex(package)}  {PACKAGE}\n".encode()))]
+
+
+def run_by_hand(box, assets):
+    backup = box.appdata / "Zelto" / "backup" / "zelto.prev.exe"
+    subprocess.run(["sh", "-c", BY_HAND, "by-hand", str(box.app_dir),
+                    str(box.tmpdir / "zelto_update_stage"), str(backup),
+                    assets[0][2], assets[1][2]],
+                   env=box.env(), check=True, stdin=subprocess.DEVNULL)
+
+
+def seconds_to_start(server, box, running):
+    """From the service's first request for the package to the new program's
+    start, once the old program has been stopped and the new one has run."""
+    running.wait(timeout=30)
+    end_old(running)
+    started = box.app_dir / "started.ns"
+    deadline = time.time() + 30
+    while not started.exists() or not started.read_text().strip():
+        if time.time() > deadline:
+            raise RuntimeError("the new program did not start")
+        time.sleep(0.005)
+    first = min(at for at, kind, path in server.timeline
+                if kind == "arrived" and path.endswith(PACKAGE))
+    return int(started.read_text()) / 1e9 - first
+
+
+def summary(values, unit="ms", scale=1000):
+    return (f"{statistics.median(values) * scale:.0f} {unit} "
+            f"(range {min(values) * scale:.0f}-{max(values) * scale:.0f})")
+
+
 def one_run(server, package, by_hand):
     box = Sandbox(server, name="zelto bench ")
     try:
         shutil.copy2(DRIVER, box.launcher)
-        box.program.write_text(OLD_PROGRAM)
-        box.program.chmod(0o755)
-        (box.app_dir / "zelto-cli.exe").write_text("old companion")
-        running = subprocess.Popen([str(box.program)], env=box.env(), stdin=subprocess.DEVNULL)
-        assets = [(PACKAGE, len(package), server.add_file(PACKAGE, package)),
-                  (SUMS, 0, server.add_file(SUMS, f"{sha256_hex(package)}  {PACKAGE}\n".encode()))]
+        running = install_old(box, OLD_PROGRAM)
+        assets = serve(server, package)
         server.timeline.clear()
         if by_hand:
-            backup = box.appdata / "Zelto" / "backup" / "zelto.prev.exe"
-            subprocess.run(["sh", "-c", BY_HAND, "by-hand", str(box.app_dir),
-                            str(box.tmpdir / "zelto_update_stage"), str(backup),
-                            assets[0][2], assets[1][2]],
-                           env=box.env(), check=True, stdin=subprocess.DEVNULL)
+            run_by_hand(box, assets)
         else:
             release = box.root / "release.json"
             release.write_text(json.dumps(release_json("v0.2.4", assets)))
@@ -104,16 +154,7 @@ def one_run(server, package, by_hand):
                                  stdin=subprocess.DEVNULL, check=True)
             if b'"event":"finished"' not in run.stdout:
                 raise RuntimeError(run.stdout.decode(errors="replace"))
-        running.wait(timeout=30)
-        started = box.app_dir / "started.ns"
-        deadline = time.time() + 30
-        while not started.exists() or not started.read_text().strip():
-            if time.time() > deadline:
-                raise RuntimeError("the new program did not start")
-            time.sleep(0.005)
-        first = min(at for at, kind, path in server.timeline
-                    if kind == "arrived" and path.endswith(PACKAGE))
-        return int(started.read_text()) / 1e9 - first
+        return seconds_to_start(server, box, running)
     finally:
         box.cleanup()
 
@@ -133,10 +174,8 @@ def main():
                 times["by hand"].append(one_run(server, package, by_hand=True))
             launcher = statistics.median(times["launcher"])
             by_hand = statistics.median(times["by hand"])
-            print(f"{label}: launcher {launcher * 1000:.0f} ms "
-                  f"(range {min(times['launcher']) * 1000:.0f}-{max(times['launcher']) * 1000:.0f}), "
-                  f"by hand {by_hand * 1000:.0f} ms "
-                  f"(range {min(times['by hand']) * 1000:.0f}-{max(times['by hand']) * 1000:.0f}), "
+            print(f"{label}: launcher {summary(times['launcher'])}, "
+                  f"by hand {summary(times['by hand'])}, "
                   f"difference {(launcher - by_hand) * 1000:+.0f} ms")
     finally:
         server.close()

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -11,12 +12,17 @@ namespace zelto {
 
 // Unbounded first-in-first-out channel with one sending and one receiving
 // end. Sending never blocks; a send after the receiving end is gone is
-// dropped. Either end going away is visible to the other.
+// dropped. Either end going away is visible to the other. A receiver that
+// does not wait on the channel itself (a window waiting for input) can be
+// given a wake, which the sending end calls after each message it delivers
+// and once when it goes away.
 template <typename T>
 class Channel {
   struct State {
     std::mutex mutex;
     std::condition_variable ready;
+    // Set once at creation, called outside the lock.
+    std::function<void()> wake;
     std::deque<T> queue;
     bool sender_alive = true;
     bool receiver_alive = true;
@@ -46,6 +52,7 @@ class Channel {
         state_->queue.push_back(std::move(value));
       }
       state_->ready.notify_all();
+      if (state_->wake) state_->wake();
       return true;
     }
 
@@ -57,6 +64,7 @@ class Channel {
         state_->sender_alive = false;
       }
       state_->ready.notify_all();
+      if (state_->wake) state_->wake();
       state_.reset();
     }
     std::shared_ptr<State> state_;
@@ -114,8 +122,9 @@ class Channel {
     std::shared_ptr<State> state_;
   };
 
-  static std::pair<Sender, Receiver> create() {
+  static std::pair<Sender, Receiver> create(std::function<void()> wake = {}) {
     auto state = std::make_shared<State>();
+    state->wake = std::move(wake);
     return {Sender(state), Receiver(state)};
   }
 };

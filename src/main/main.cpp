@@ -7,7 +7,7 @@
 #include "main/startup.hpp"
 #include "platform/command_line.hpp"
 #include "platform/library_search.hpp"
-#include "update/release_keys.hpp"
+#include "update/verify/release_keys.hpp"
 
 int main(int argc, char** argv) {
   // Before anything can load a library: none may come from beside the launcher.

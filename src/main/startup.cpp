@@ -5,6 +5,7 @@
 #include "main/start_decision.hpp"
 #include "main/window_failure.hpp"
 #include "main/window_setup.hpp"
+#include "platform/environment.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
@@ -13,8 +14,8 @@
 #include "startup/install_paths.hpp"
 #include "startup/launcher_config.hpp"
 #include "ui/startup_state.hpp"
-#include "update/installed_set.hpp"
-#include "update/leftover_temporaries.hpp"
+#include "update/install/install_transaction.hpp"
+#include "update/install/leftover_temporaries.hpp"
 #include "update/update_lock.hpp"
 
 namespace zelto {
@@ -31,12 +32,14 @@ void remove_leftover_launcher() {
 }  // namespace
 
 int run_launcher(const std::vector<std::string>& args, const ReleaseSigning& signing) {
+  // The launcher's own path, learnt before anything can rename over its file.
+  (void)platform::own_executable_path();
   // What an interrupted run left is, while another window runs an update,
   // that run's work in flight: its journal, its files set aside, its copies.
   (void)unless_an_update_runs([] {
-    // First the change a kill interrupted, whose old files lie under the
-    // names the clean-ups delete.
-    finish_interrupted_set_change();
+    // First the change a kill interrupted. While it cannot be settled (a file
+    // held past the patience), what lies about belongs to it: nothing goes.
+    if (!finish_interrupted_set_change()) return;
     remove_leftover_launcher();
     remove_leftover_temporaries_of_launcher();
   });

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "update/release_keys.hpp"
+#include "update/verify/release_keys.hpp"
 
 namespace zelto {
 

@@ -28,14 +28,21 @@ class FileLock {
  private:
   friend Result<FileLock, OsError> try_lock_file(const std::string& path);
   static constexpr std::intptr_t no_handle = -1;
-  explicit FileLock(std::intptr_t handle) : handle_(handle) {}
+  explicit FileLock(std::intptr_t handle, std::intptr_t guard = no_handle)
+      : handle_(handle), guard_(guard) {}
   std::intptr_t handle_ = no_handle;
+  // Where the system has one, a second hold that no file-system cleaner can
+  // remove (Linux: a socket name of the abstract namespace).
+  std::intptr_t guard_ = no_handle;
 };
 
 // Takes the lock on `path`, creating an empty file there when there is none,
 // without waiting: a FileLock that is not `held()` when another holder has
 // it. Fails when the file cannot be opened or locked for any other reason.
-// The file itself stays; only the handle's lock means anything.
+// The file itself stays; only the handle's lock means anything. While held,
+// the lock's file cannot lose its name to a cleaner: Windows refuses the
+// delete, and on POSIX a lock whose name was removed or replaced meanwhile
+// is let go and taken again on the file the path names now.
 Result<FileLock, OsError> try_lock_file(const std::string& path);
 
 }  // namespace zelto::platform

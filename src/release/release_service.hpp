@@ -9,6 +9,12 @@ namespace zelto::release_service {
 
 inline constexpr std::string_view repository = "pellam27/Zelto-Releases";
 inline constexpr std::string_view api_host = "api.github.com";
+// Serves the release's files; its addresses are not counted against the
+// API's request limit for an address.
+inline constexpr std::string_view web_host = "github.com";
+// The release record: a small asset of every release that holds what the
+// API's latest-release answer holds, as far as the launcher reads it.
+inline constexpr std::string_view record_name = "zelto-release.json";
 inline constexpr std::string_view http_client = "curl.exe";
 inline constexpr std::string_view accept_header = "Accept: application/vnd.github+json";
 // Sent with every request, downloads included.
@@ -23,6 +29,13 @@ inline constexpr std::string_view accepted_status = "200";
 inline std::string latest_release_url() {
   return "https://" + std::string(api_host) + "/repos/" + std::string(repository) +
          "/releases/latest";
+}
+
+// https://<web host>/<repository>/releases/latest/download/<record name>:
+// the web host redirects it to the latest release's asset of that name.
+inline std::string release_record_url() {
+  return "https://" + std::string(web_host) + "/" + std::string(repository) +
+         "/releases/latest/download/" + std::string(record_name);
 }
 
 }  // namespace zelto::release_service

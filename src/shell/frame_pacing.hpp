@@ -5,7 +5,8 @@ namespace zelto {
 // Decides whether the window shell waits for input before the next frame.
 // Dear ImGui applies hover and click state one frame after the input that
 // caused it, so every input is followed by a few frames; after that the
-// shell sleeps until the next input unless the application asked for a frame.
+// shell sleeps until the next input unless the application asked for a frame
+// or its worker woke the window.
 class FramePacing {
  public:
   // Frames drawn after an input event, the one that handles it included.
@@ -13,6 +14,12 @@ class FramePacing {
 
   // Input arrived, or the window needs redrawing (opened, resized, exposed).
   void input() { pending_ = frames_per_input; }
+
+  // The application's worker woke the window: one frame shows its news. It
+  // needs no settling frames, as no input came with it.
+  void woken() {
+    if (pending_ == 0) pending_ = 1;
+  }
 
   // A frame was drawn; `frame_requested` tells whether the application asked
   // for the next one during it.

@@ -17,6 +17,8 @@
 #include "shell/gl_texture.hpp"
 #include "shell/key_queue.hpp"
 #include "shell/window_shell.hpp"
+#include "shell/window_wake.hpp"
+#include "shell/x11_wake.hpp"
 
 namespace zelto {
 namespace {
@@ -157,8 +159,10 @@ void apply_size_limits(GLFWwindow* window, const WindowOptions& options, float f
 
 class GlfwHost final : public GuiHost {
  public:
-  explicit GlfwHost(KeyQueue& keys) : keys_(keys) {}
+  GlfwHost(KeyQueue& keys, GLFWwindow* window) : wake(x11_window_waker(window)), keys_(keys) {}
   void request_frame() override { frame_requested = true; }
+  // The host goes before the window and GLFW, and with it every later wake.
+  std::function<void()> waker() override { return wake.waker(); }
   void request_close() override { close_requested = true; }
   std::optional<void*> create_texture(const RgbaImage& image) override {
     return gl::create_texture(image);
@@ -170,6 +174,7 @@ class GlfwHost final : public GuiHost {
   bool frame_requested = false;
   bool close_requested = false;
   std::function<void(RgbaImage)> capture;
+  WindowWake wake;
 
  private:
   KeyQueue& keys_;
@@ -265,7 +270,7 @@ Status<> run_window(const std::string& app_name, const WindowOptions& options,
   if (!session.glfw_backend || !session.opengl_backend)
     return Status<>::fail("cannot set up OpenGL drawing for the window");
 
-  GlfwHost host(events.keys);
+  GlfwHost host(events.keys, window);
   std::unique_ptr<ShellApp> app = create_app(host);
   if (!app) return Status<>::fail("the window's application could not be created");
   // The application's fonts first: the device objects include the font
@@ -279,7 +284,11 @@ Status<> run_window(const std::string& app_name, const WindowOptions& options,
   while (true) {
     if (events.pacing.wait_for_input()) {
       glfwWaitEvents();
-      events.pacing.input();  // anything that wakes the window may change what it shows
+      // Anything else that wakes the window may change what it shows.
+      if (host.wake.take_woken())
+        events.pacing.woken();
+      else
+        events.pacing.input();
     } else {
       glfwPollEvents();
     }

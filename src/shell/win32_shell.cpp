@@ -15,11 +15,13 @@
 #include "shell/device_loss.hpp"
 #include "shell/frame_pacing.hpp"
 #include "shell/key_queue.hpp"
+#include "shell/win32_accessible.hpp"
 #include "shell/win32_dpi.hpp"
 #include "shell/win32_icon.hpp"
 #include "shell/win32_session_end.hpp"
 #include "shell/win32_wide.hpp"
 #include "shell/window_shell.hpp"
+#include "shell/window_wake.hpp"
 
 // Declared by the backend's header only behind a preprocessor guard.
 extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND hwnd, UINT msg, WPARAM w_param,
@@ -53,6 +55,8 @@ struct WindowEvents {
   // Whether the user's session may end now, and what to do once it does.
   std::function<bool()> session_may_end;
   std::function<void()> session_ends;
+  // What screen readers read of the window; set once the window exists.
+  std::unique_ptr<win32::WindowAccessibility> accessibility;
 };
 
 // The GUI toolkit reads the mouse buttons once per frame, so a press and its
@@ -112,6 +116,10 @@ void queue_key(KeyQueue& keys, WPARAM w_param, LPARAM l_param) {
                      (HIWORD(l_param) & KF_REPEAT) != 0});
 }
 
+// Posted by the application's worker (through `GuiHost::waker`): its news
+// needs one frame, not the settling frames of an input.
+constexpr UINT wake_message = WM_APP + 0x30;
+
 // Timer that keeps frames coming during a move or resize while the mouse
 // stands still (an update's progress goes on meanwhile).
 constexpr UINT_PTR size_move_timer = 1;
@@ -127,8 +135,14 @@ LRESULT CALLBACK window_procedure(HWND window, UINT msg, WPARAM w_param, LPARAM 
   if (!events) return DefWindowProcW(window, msg, w_param, l_param);
   if (events->gui_ready && ImGui_ImplWin32_WndProcHandler(window, msg, w_param, l_param))
     return TRUE;
+  if (msg == wake_message) {
+    events->pacing.woken();
+    return 0;
+  }
   // Anything but the frame timer may change what the window shows.
   if (msg != WM_TIMER || w_param != size_move_timer) events->pacing.input();
+  if (events->accessibility)
+    if (const auto answer = events->accessibility->handle(msg, w_param, l_param)) return *answer;
 
   switch (msg) {
     case WM_GETMINMAXINFO: {
@@ -203,9 +217,14 @@ LRESULT CALLBACK window_procedure(HWND window, UINT msg, WPARAM w_param, LPARAM 
 class Win32Host final : public GuiHost {
  public:
   // `renderer` is followed, not copied: a lost device brings a new one.
-  Win32Host(std::unique_ptr<win32::D3D11Renderer>& renderer, KeyQueue& keys)
-      : renderer_(renderer), keys_(keys) {}
+  Win32Host(std::unique_ptr<win32::D3D11Renderer>& renderer, KeyQueue& keys, HWND window)
+      : renderer_(renderer),
+        keys_(keys),
+        wake_([window] { PostMessageW(window, wake_message, 0, 0); }) {}
   void request_frame() override { frame_requested = true; }
+  // PostMessageW may be called from any thread; the host goes before the
+  // window is destroyed, and with it every later wake.
+  std::function<void()> waker() override { return wake_.waker(); }
   void request_close() override { close_requested = true; }
   std::optional<void*> create_texture(const RgbaImage& image) override {
     return renderer_->create_texture(image);
@@ -213,14 +232,22 @@ class Win32Host final : public GuiHost {
   void destroy_texture(void* texture) override { renderer_->destroy_texture(texture); }
   void capture_frame(std::function<void(RgbaImage)> done) override { capture = std::move(done); }
   std::optional<KeyPress> take_key_press() override { return keys_.take(); }
+  void show_accessible(AccessibleFrame frame) override {
+    if (accessibility) accessibility->show(std::move(frame));
+  }
+  std::optional<int> take_accessible_press() override {
+    return accessibility ? accessibility->take_press() : std::nullopt;
+  }
 
   bool frame_requested = false;
   bool close_requested = false;
   std::function<void(RgbaImage)> capture;
+  win32::WindowAccessibility* accessibility = nullptr;
 
  private:
   std::unique_ptr<win32::D3D11Renderer>& renderer_;
   KeyQueue& keys_;
+  WindowWake wake_;
 };
 
 // Owns the window and everything drawn into it, torn down in reverse order.
@@ -357,7 +384,10 @@ Status<> run_window(const std::string& app_name, const WindowOptions& options,
   if (!session.win32_backend || !session.dx11_backend)
     return Status<>::fail("cannot set up Direct3D 11 drawing for the window");
 
-  Win32Host host(session.renderer, events.keys);
+  Win32Host host(session.renderer, events.keys, window);
+  events.accessibility =
+      std::make_unique<win32::WindowAccessibility>(window, [&events] { events.pacing.input(); });
+  host.accessibility = events.accessibility.get();
   std::unique_ptr<ShellApp> app = create_app(host);
   if (!app) return Status<>::fail("the window's application could not be created");
   // The application's fonts first: the device objects include the font
@@ -410,6 +440,7 @@ Status<> run_window(const std::string& app_name, const WindowOptions& options,
     }
     survive(draw_frame(*session.renderer, *app, host));
     session_hold.follow(app->session_hold_reason());
+    events.accessibility->frame_drawn();
     events.pacing.frame_drawn(host.frame_requested);
     if (!events.keys.empty()) events.pacing.input();
     drawing = false;
@@ -441,6 +472,7 @@ Status<> run_window(const std::string& app_name, const WindowOptions& options,
   events.draw_while_moving = nullptr;
   events.session_may_end = nullptr;
   events.session_ends = nullptr;
+  events.accessibility->disconnect();
   ShowWindow(window, SW_HIDE);
   events.gui_ready = false;
   app->before_exit();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/result.hpp"
+#include "shell/accessible_screen.hpp"
 #include "shell/key_press.hpp"
 
 namespace zelto {
@@ -34,6 +35,10 @@ class GuiHost {
   virtual ~GuiHost() = default;
   // Draw another frame right after this one, without waiting for input.
   virtual void request_frame() = 0;
+  // A function that any thread may call to have the window draw a frame
+  // soon, ending its wait for input (the news of a worker); calling it after
+  // the window has gone does nothing.
+  virtual std::function<void()> waker() = 0;
   // Close the window after the current frame.
   virtual void request_close() = 0;
   // Uploads straight-alpha RGBA pixels as a texture with linear filtering,
@@ -48,6 +53,12 @@ class GuiHost {
   // The window takes at most one per frame, so that each press acts on the
   // screen the one before it left; the shell draws frames until none waits.
   virtual std::optional<KeyPress> take_key_press() = 0;
+  // What the frame being drawn shows to assistive technology; the shell
+  // exposes it, and announces its changes, once the frame is on screen.
+  virtual void show_accessible(AccessibleFrame frame) { (void)frame; }
+  // The oldest button that assistive technology pressed and the window has
+  // not taken yet (the element's `key`), to be acted on as a click.
+  virtual std::optional<int> take_accessible_press() { return std::nullopt; }
 };
 
 // The application object the shell drives.

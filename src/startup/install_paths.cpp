@@ -34,6 +34,11 @@ std::string launcher_data_dir_in(const InstallEnvironment& env) {
   return platform::join_path(env.appdata ? *env.appdata : env.temp_dir, install_names::data_folder);
 }
 
+std::string local_data_dir_in(const InstallEnvironment& env) {
+  return platform::join_path(env.localappdata ? *env.localappdata : env.temp_dir,
+                             install_names::data_folder);
+}
+
 std::vector<std::string> installed_program_candidates(const InstallEnvironment& env) {
   std::vector<std::string> candidates;
   if (const auto folder = launcher_folder(env)) {

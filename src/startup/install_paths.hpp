@@ -21,6 +21,7 @@ inline constexpr std::string_view journal_file = "install_journal.txt";
 inline constexpr std::string_view backup_folder = "backup";
 inline constexpr std::string_view backup_program_file = "zelto.prev.exe";
 inline constexpr std::string_view leftover_extension = "old.exe";
+inline constexpr std::string_view update_lock_file = "zelto_update.lock";
 inline constexpr std::string_view stage_folder = "zelto_update_stage";  // under temp
 inline constexpr std::string_view extracted_folder = "extracted";       // under the stage folder
 }  // namespace install_names
@@ -38,6 +39,9 @@ InstallEnvironment current_install_environment();
 
 // Pure rules over an InstallEnvironment.
 std::string launcher_data_dir_in(const InstallEnvironment& env);
+// LOCALAPPDATA\Zelto (or the temporary folder's Zelto): what belongs to this
+// machine alone, such as the install journal and the update lock.
+std::string local_data_dir_in(const InstallEnvironment& env);
 // Where the installed program is looked for, in order of preference.
 std::vector<std::string> installed_program_candidates(const InstallEnvironment& env);
 // The first-install target, and the folder that must be created for it (none

@@ -12,8 +12,8 @@
 #include "platform/files.hpp"
 #include "platform/font_paths.hpp"
 #include "platform/paths.hpp"
-#include "ui/font_check.hpp"
-#include "ui/font_library.hpp"
+#include "ui/fallback_font_library.hpp"
+#include "ui/font_face.hpp"
 
 namespace zelto {
 
@@ -247,7 +247,7 @@ std::vector<std::string> search_paths_without(const std::vector<const FontFile*>
 
 }  // namespace
 
-bool Fonts::add_text(std::string_view text, FontLibrary* library) {
+bool Fonts::add_text(std::string_view text, FallbackFontLibrary* library) {
   ImFontGlyphRangesBuilder builder;
   builder.AddText(text.data(), text.data() + text.size());
   std::vector<char32_t> added = without(codepoints(builder), needs_.everywhere);
@@ -267,7 +267,7 @@ bool Fonts::add_text(std::string_view text, FontLibrary* library) {
     missing = without(missing, glyphs_in_font(fallback.bytes, 0, missing));
   }
   if (!missing.empty()) {
-    FontLibrary& from = library != nullptr ? *library : FontLibrary::process();
+    FallbackFontLibrary& from = library != nullptr ? *library : FallbackFontLibrary::process();
     std::vector<const FontFile*> held;
     if (main_) held.push_back(&*main_);
     for (const FontFile& fallback : fallbacks_) held.push_back(&fallback);
@@ -277,7 +277,7 @@ bool Fonts::add_text(std::string_view text, FontLibrary* library) {
   return invisible || missing.size() < visible;
 }
 
-Fonts load_fonts(GlyphNeeds needs, FontLibrary* library) {
+Fonts load_fonts(GlyphNeeds needs, FallbackFontLibrary* library) {
   const auto windir = platform::get_env("WINDIR");
   auto main = first_usable_font(system_font_candidates(windir));
   if (!main) main = first_usable_font(platform::fallback_font_paths());
@@ -286,7 +286,7 @@ Fonts load_fonts(GlyphNeeds needs, FontLibrary* library) {
   std::erase_if(missing, never_drawn);
   if (main) missing = without(missing, glyphs_in_font(main->bytes, 0, missing));
 
-  FontLibrary& from = library != nullptr ? *library : FontLibrary::process();
+  FallbackFontLibrary& from = library != nullptr ? *library : FallbackFontLibrary::process();
   std::vector<const FontFile*> held;
   if (main) held.push_back(&*main);
   std::vector<FontFile> fallbacks = from.take_fallbacks(search_paths_without(held), missing);

@@ -7,11 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "ui/font_file.hpp"
+
 struct ImFont;
 
 namespace zelto {
 
-class FontLibrary;
+class FallbackFontLibrary;
 
 // Name under which the system font is registered with the font atlas.
 inline constexpr const char* system_font_key = "zelto_system_vi";
@@ -27,11 +29,6 @@ inline constexpr float notes_font_pt = 13.5f;
 // those every size has; the rest show as U+FFFD. Keeps the atlas texture
 // within what every graphics device accepts, whatever the notes hold.
 inline constexpr std::size_t max_notes_glyphs = 24000;
-
-struct FontFile {
-  std::string path;
-  std::string bytes;
-};
 
 // The characters the window will draw, as sorted code points.
 struct GlyphNeeds {
@@ -84,7 +81,7 @@ class Fonts {
   // those the present fonts lack, found through `library` (the process's
   // when null). True when the atlas must be built again to draw the text:
   // it has a character that is new and that some font has.
-  bool add_text(std::string_view text, FontLibrary* library = nullptr);
+  bool add_text(std::string_view text, FallbackFontLibrary* library = nullptr);
 
   // The font built for the size nearest to `points`; the context's current
   // font before build().
@@ -106,7 +103,7 @@ class Fonts {
 // characters of `needs` it lacks, the fallback fonts that have them, through
 // `library` (the process's when null). Only the files needed are read;
 // damaged ones are skipped. Nothing is rasterised until build().
-Fonts load_fonts(GlyphNeeds needs, FontLibrary* library = nullptr);
+Fonts load_fonts(GlyphNeeds needs, FallbackFontLibrary* library = nullptr);
 
 // Where fallback fonts are looked for, in order: the Windows folder's, then
 // the platform's.

@@ -11,6 +11,7 @@
 #include "startup/install_paths.hpp"
 #include "startup/launcher_config.hpp"
 #include "ui/png_image.hpp"
+#include "ui/screen_elements.hpp"
 #include "ui/screen_model.hpp"
 #include "ui/theme.hpp"
 
@@ -90,7 +91,8 @@ bool LauncherApp::before_frame(GuiHost& host) {
 }
 
 void LauncherApp::run_frame(GuiHost& host) {
-  if (busy) host.request_frame();
+  // No frame is asked for while an update runs: each of the worker's
+  // messages wakes the window, and the frame it brings applies them all.
   ensure_logo(host);
   const ButtonRow row = button_row(installed_program.has_value(), release, busy);
   const KeyOutcome keys =
@@ -98,9 +100,52 @@ void LauncherApp::run_frame(GuiHost& host) {
                        FocusableButtons{row.update_enabled, row.show_launch && row.launch_enabled});
   // The scroll takes effect in the next frame.
   if (keys.scroll != NotesScroll::none) host.request_frame();
-  last_screen_ = draw_update_screen(*this, keys.scroll);
-  if (last_screen_.launch_clicked || keys.pressed == FocusStop::launch) open_installed(host);
-  if (last_screen_.update_clicked || keys.pressed == FocusStop::update) start_update();
+  const ScreenState state = screen_state();
+  last_screen_ = draw_update_screen(state, notes_view_, fonts_, scale_, keys.scroll);
+  const std::optional<FocusStop> pressed_by_reader = accessible_press(host, row);
+  show_accessible(host, state);
+  if (last_screen_.launch_clicked || keys.pressed == FocusStop::launch ||
+      pressed_by_reader == FocusStop::launch)
+    open_installed(host);
+  if (last_screen_.update_clicked || keys.pressed == FocusStop::update ||
+      pressed_by_reader == FocusStop::update)
+    start_update(host);
+}
+
+std::optional<FocusStop> LauncherApp::accessible_press(GuiHost& host, const ButtonRow& row) {
+  const std::optional<int> key = host.take_accessible_press();
+  if (!key) return std::nullopt;
+  // Acted on only when the button is enabled in the frame the press reaches,
+  // as a click would be.
+  if (*key == static_cast<int>(ScreenElement::update_button) && row.update_enabled)
+    return FocusStop::update;
+  if (*key == static_cast<int>(ScreenElement::launch_button) && row.show_launch &&
+      row.launch_enabled)
+    return FocusStop::launch;
+  return std::nullopt;
+}
+
+ScreenState LauncherApp::screen_state() const {
+  ScreenState state;
+  state.program_installed = installed_program.has_value();
+  state.installed_version = installed_version;
+  state.release = &release;
+  state.busy = busy;
+  state.status = status;
+  state.error = error;
+  state.progress = progress;
+  state.logo = logo;
+  state.keyboard = keyboard_;
+  state.notes_text = &notes_view_.text();
+  return state;
+}
+
+void LauncherApp::show_accessible(GuiHost& host, const ScreenState& state) {
+  AccessibleFrame frame;
+  frame.elements = screen_elements(state, last_screen_);
+  frame.changes = accessible_changes(accessible_, frame.elements);
+  accessible_ = frame.elements;
+  host.show_accessible(std::move(frame));
 }
 
 void LauncherApp::before_exit() {
@@ -155,7 +200,7 @@ void LauncherApp::drain_events(GuiHost& host) {
   }
 }
 
-void LauncherApp::start_update() {
+void LauncherApp::start_update(GuiHost& host) {
   if (preview && (!release || release->assets.empty())) {
     error = "Đang ở chế độ xem thử UI.";
     return;
@@ -171,7 +216,7 @@ void LauncherApp::start_update() {
   std::string program_path = installed_program ? *installed_program : default_install_target();
 
   events.reset();
-  auto [sender, receiver] = UpdateEvents::create();
+  auto [sender, receiver] = UpdateEvents::create(host.waker());
   events.emplace(std::move(receiver));
 
   UpdateJob job{std::move(job_release), std::move(program_path), std::move(sender), gate_,

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/result.hpp"
 #include "release/github_release.hpp"
@@ -12,6 +13,7 @@
 #include "ui/fonts.hpp"
 #include "ui/keyboard_focus.hpp"
 #include "ui/release_notes_view.hpp"
+#include "ui/screen_model.hpp"
 #include "ui/startup_state.hpp"
 #include "ui/update_screen.hpp"
 #include "update/install_gate.hpp"
@@ -60,8 +62,9 @@ class LauncherApp : public ShellApp {
   // undo its change.
   void session_ending(std::chrono::milliseconds limit) override;
 
-  // The update button.
-  void start_update();
+  // The update button. The worker's messages wake the window through the
+  // host's waker.
+  void start_update(GuiHost& host);
   // The launch button.
   void open_installed(GuiHost& host);
 
@@ -82,27 +85,32 @@ class LauncherApp : public ShellApp {
   float scale() const { return scale_; }
   const Fonts& fonts() const { return fonts_; }
   const KeyboardFocus& keyboard() const { return keyboard_; }
-  // The notes area keeps its cleaned and wrapped text between frames; drawing
-  // changes nothing else.
-  ReleaseNotesView& notes_view() const { return notes_view_; }
   // Where the last frame placed its controls.
   const ScreenItems& last_screen() const { return last_screen_; }
 
  private:
   void ensure_logo(GuiHost& host);
+  // A button pressed through assistive technology, if it can be pressed now.
+  std::optional<FocusStop> accessible_press(GuiHost& host, const ButtonRow& row);
+  // The fields this frame shows, as the screen draws them.
+  ScreenState screen_state() const;
+  // Hands the shell what this frame showed, and what changed since the last.
+  void show_accessible(GuiHost& host, const ScreenState& state);
 
   Fonts fonts_;
   // The status and error texts the fonts were last given.
   std::string font_status_;
   std::string font_error_;
   KeyboardFocus keyboard_;
-  mutable ReleaseNotesView notes_view_;
+  // Keeps the notes' cleaned and wrapped text between frames.
+  ReleaseNotesView notes_view_;
   LauncherActions actions_;
   ReleaseSigning signing_;
   float scale_ = 1.0f;
   std::shared_ptr<InstallGate> gate_ = std::make_shared<InstallGate>();
   GuiHost* logo_host_ = nullptr;
   ScreenItems last_screen_;
+  std::vector<AccessibleElement> accessible_;  // what the last frame showed
 };
 
 }  // namespace zelto

@@ -65,8 +65,9 @@ WrappedText& ReleaseNotesView::notes_for(const std::optional<GitHubRelease>& rel
   return notes_;
 }
 
-void ReleaseNotesView::draw(const std::optional<GitHubRelease>& release, float height,
-                            const Fonts& fonts, float scale, NotesScroll scroll) {
+NotesItems ReleaseNotesView::draw(const std::optional<GitHubRelease>& release, float height,
+                                  const Fonts& fonts, float scale, NotesScroll scroll) {
+  NotesItems items;
   ImFont* heading_font = fonts.get(14.0f);
   ImFont* date_font = fonts.get(12.0f);
   ImFont* notes_font = fonts.get(13.5f);
@@ -75,7 +76,8 @@ void ReleaseNotesView::draw(const std::optional<GitHubRelease>& release, float h
   const float row_top = ImGui::GetCursorPosY();
   ImGui::PushFont(heading_font);
   const float heading_height = ImGui::GetTextLineHeight();
-  ImGui::TextColored(rgb(247, 175, 65), "%s", "Bản cập nhật này có gì mới:");
+  ImGui::TextColored(rgb(247, 175, 65), "%s", notes_heading);
+  items.heading = ItemRect{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
   ImGui::PopFont();
   if (release && !release->published_at.empty()) {
     const std::string date = release_date_text(release->published_at);
@@ -85,6 +87,7 @@ void ReleaseNotesView::draw(const std::optional<GitHubRelease>& release, float h
     ImGui::SetCursorPosX(ImGui::GetWindowContentRegionMax().x - size.x);
     ImGui::SetCursorPosY(row_top + (heading_height - size.y) * 0.5f);
     ImGui::TextColored(rgb(135, 135, 135), "%s", date.c_str());
+    items.date = ItemRect{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
     ImGui::PopFont();
     ImGui::SetCursorPosY(std::max(ImGui::GetCursorPosY(),
                                   row_top + heading_height + ImGui::GetStyle().ItemSpacing.y));
@@ -114,8 +117,10 @@ void ReleaseNotesView::draw(const std::optional<GitHubRelease>& release, float h
   ImGui::PopStyleColor();
   ImGui::PopFont();
   ImGui::EndChild();
+  items.text = ItemRect{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();
+  return items;
 }
 
 }  // namespace zelto

@@ -4,12 +4,23 @@
 #include <string>
 
 #include "release/github_release.hpp"
+#include "ui/item_rect.hpp"
 #include "ui/keyboard_focus.hpp"
 #include "ui/wrapped_text.hpp"
 
 namespace zelto {
 
 class Fonts;
+
+// The heading of the notes frame, also the notes area's name.
+inline constexpr const char notes_heading[] = "Bản cập nhật này có gì mới:";
+
+// Where the notes frame's texts were drawn, in pixels.
+struct NotesItems {
+  std::optional<ItemRect> heading;
+  std::optional<ItemRect> date;  // absent without a publication date
+  std::optional<ItemRect> text;  // the notes' scroll area
+};
 
 // The contents of the notes frame: heading with the publication date, a
 // separator, and the scrollable notes text.
@@ -22,8 +33,11 @@ class ReleaseNotesView {
   // Draws for `release`; `height` is the frame's height in pixels, its
   // 16-point margins included. `scroll` moves the notes by a line, a page
   // or to either end, as the keyboard asked.
-  void draw(const std::optional<GitHubRelease>& release, float height, const Fonts& fonts,
-            float scale, NotesScroll scroll = NotesScroll::none);
+  NotesItems draw(const std::optional<GitHubRelease>& release, float height, const Fonts& fonts,
+                  float scale, NotesScroll scroll = NotesScroll::none);
+
+  // The notes text the last frame drew (lines joined by line feeds).
+  const std::string& text() const { return notes_.text(); }
 
   // To be called when the fonts have been built again.
   void forget_layouts() { notes_.forget_layouts(); }

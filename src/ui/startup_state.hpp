@@ -4,11 +4,12 @@
 #include <string>
 
 #include "release/github_release.hpp"
-#include "update/release_keys.hpp"
+#include "update/verify/release_keys.hpp"
 
 namespace zelto {
 
-// What startup hands to the window.
+// What the start-up sequence (main/startup.cpp) hands to the window when it
+// opens one.
 struct StartupState {
   std::string installed_version;
   std::optional<std::string> installed_program;

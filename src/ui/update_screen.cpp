@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "ui/launcher_app.hpp"
+#include "ui/fonts.hpp"
 #include "ui/release_notes_view.hpp"
 #include "ui/screen_model.hpp"
 #include "ui/theme.hpp"
@@ -92,10 +92,9 @@ bool row_button(const char* label, const ButtonStyle& look, ImVec2 size, bool en
   return clicked && enabled;
 }
 
-void draw_header(const LauncherApp& app, float scale) {
-  const Fonts& fonts = app.fonts();
+void draw_header(const ScreenState& state, const Fonts& fonts, float scale, ScreenItems& items) {
   const HeaderText header =
-      header_text(app.installed_program.has_value(), app.installed_version, app.release);
+      header_text(state.program_installed, state.installed_version, *state.release);
   const ImGuiStyle& style = ImGui::GetStyle();
 
   ImFont* title_font = fonts.get(20.0f);
@@ -108,23 +107,25 @@ void draw_header(const LauncherApp& app, float scale) {
   const float column_height =
       title_font->FontSize + style.ItemSpacing.y + 4.0f * scale + row_height;
   const float logo_size = logo_size_pt * scale;
-  const float header_height = app.logo ? std::max(logo_size, column_height) : column_height;
+  const float header_height = state.logo ? std::max(logo_size, column_height) : column_height;
   const float top = ImGui::GetCursorPosY();
 
-  if (app.logo) {
+  if (state.logo) {
     ImGui::SetCursorPosY(top + (header_height - logo_size) * 0.5f);
-    ImGui::Image(static_cast<ImTextureID>(*app.logo), ImVec2(logo_size, logo_size));
+    ImGui::Image(static_cast<ImTextureID>(*state.logo), ImVec2(logo_size, logo_size));
     ImGui::SameLine(0.0f, 12.0f * scale);
   }
   ImGui::SetCursorPosY(top + (header_height - column_height) * 0.5f);
   ImGui::BeginGroup();
   ImGui::PushFont(title_font);
   ImGui::TextColored(rgb(255, 255, 255), "%s", header.title.c_str());
+  items.title = last_item_rect();
   ImGui::PopFont();
   space_y(4.0f * scale);
   if (header.latest_line) {
     ImGui::PushFont(line_font);
     ImGui::TextColored(rgb(247, 165, 55), "%s", header.latest_line->c_str());
+    items.latest_line = last_item_rect();
     ImGui::PopFont();
   } else {
     const float row_top = ImGui::GetCursorPosY();
@@ -134,10 +135,12 @@ void draw_header(const LauncherApp& app, float scale) {
       ImGui::PushFont(font);
       ImGui::TextColored(color, "%s", text.c_str());
       ImGui::PopFont();
+      return last_item_rect();
     };
-    centred_label(line_font, rgb(175, 175, 175), *header.current_version, true);
+    items.current_version =
+        centred_label(line_font, rgb(175, 175, 175), *header.current_version, true);
     centred_label(line_font, rgb(140, 140, 140), "  \xE2\x86\x92  ", false);
-    centred_label(new_font, rgb(247, 165, 55), *header.new_version, false);
+    items.new_version = centred_label(new_font, rgb(247, 165, 55), *header.new_version, false);
   }
   ImGui::EndGroup();
   // The row ends below the taller of logo and column. The toolkit would
@@ -146,19 +149,20 @@ void draw_header(const LauncherApp& app, float scale) {
   ImGui::SetCursorPosY(top + header_height + style.ItemSpacing.y);
 }
 
-void draw_status(const LauncherApp& app, StatusBlock block, float scale, ScreenItems& items) {
-  const Fonts& fonts = app.fonts();
+void draw_status(const ScreenState& state, const Fonts& fonts, StatusBlock block, float scale,
+                 ScreenItems& items) {
   if (block == StatusBlock::progress) {
     ImGui::PushFont(fonts.get(13.0f));
     ImGui::PushStyleColor(ImGuiCol_Text, rgb(247, 175, 65));
-    ImGui::TextWrapped("%s", app.status.c_str());
+    ImGui::TextWrapped("%s", state.status.c_str());
+    items.status_text = last_item_rect();
     ImGui::PopStyleColor();
     ImGui::PopFont();
     space_y(4.0f * scale);
     ImGui::PushStyleColor(ImGuiCol_PlotHistogram, rgb(247, 147, 30));
     ImGui::PushStyleColor(ImGuiCol_FrameBg, colors::deepest_background);
     // The full width: a negative width would leave that many pixels free.
-    ImGui::ProgressBar(std::clamp(app.progress, 0.0f, 1.0f),
+    ImGui::ProgressBar(std::clamp(state.progress, 0.0f, 1.0f),
                        ImVec2(ImGui::GetContentRegionAvail().x, 8.0f * scale), "");
     items.progress_bar = last_item_rect();
     ImGui::PopStyleColor(2);
@@ -166,16 +170,16 @@ void draw_status(const LauncherApp& app, StatusBlock block, float scale, ScreenI
   } else if (block == StatusBlock::error) {
     ImGui::PushFont(fonts.get(12.5f));
     ImGui::PushStyleColor(ImGuiCol_Text, rgb(255, 115, 115));
-    ImGui::TextWrapped("%s", app.error->c_str());
+    ImGui::TextWrapped("%s", state.error->c_str());
+    items.error_text = last_item_rect();
     ImGui::PopStyleColor();
     ImGui::PopFont();
     space_y(8.0f * scale);
   }
 }
 
-void draw_buttons(const LauncherApp& app, float scale, ScreenItems& items) {
-  const Fonts& fonts = app.fonts();
-  const ButtonRow row = button_row(app.installed_program.has_value(), app.release, app.busy);
+void draw_buttons(const ScreenState& state, const Fonts& fonts, float scale, ScreenItems& items) {
+  const ButtonRow row = button_row(state.program_installed, *state.release, state.busy);
 
   // Laid out from the bottom edge of the area, whatever lies above.
   const ImVec2 region_min = ImGui::GetWindowContentRegionMin();
@@ -201,7 +205,7 @@ void draw_buttons(const LauncherApp& app, float scale, ScreenItems& items) {
                            ButtonStyle::Border{rgb(75, 78, 90), 1.0f * scale}};
     items.launch_clicked =
         row_button("Launch Zelto", look, ImVec2(launch_width * scale, height), row.launch_enabled,
-                   app.keyboard().framed(FocusStop::launch), scale,
+                   state.keyboard.framed(FocusStop::launch), scale,
                    "Mở Zelto phiên bản hiện tại ngay", items.launch_button);
     ImGui::SameLine(0.0f, 12.0f * scale);
   }
@@ -210,15 +214,15 @@ void draw_buttons(const LauncherApp& app, float scale, ScreenItems& items) {
   const std::string label = row.update_label + "##update";
   items.update_clicked =
       row_button(label.c_str(), look, ImVec2(update_width * scale, height), row.update_enabled,
-                 app.keyboard().framed(FocusStop::update), scale,
+                 state.keyboard.framed(FocusStop::update), scale,
                  "Tải về và cài đặt phiên bản mới cho Zelto", items.update_button);
   ImGui::PopStyleVar(2);
 }
 
 }  // namespace
 
-ScreenItems draw_update_screen(const LauncherApp& app, NotesScroll scroll) {
-  const float scale = app.scale();
+ScreenItems draw_update_screen(const ScreenState& state, ReleaseNotesView& notes,
+                               const Fonts& fonts, float scale, NotesScroll scroll) {
   ScreenItems items;
 
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
@@ -235,10 +239,10 @@ ScreenItems draw_update_screen(const LauncherApp& app, NotesScroll scroll) {
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(3);
 
-  draw_header(app, scale);
+  draw_header(state, fonts, scale, items);
   space_y(16.0f * scale);
 
-  const StatusBlock block = status_block(app.busy, app.error, app.status);
+  const StatusBlock block = status_block(state.busy, state.error, state.status);
   const float available_pt = ImGui::GetContentRegionAvail().y / scale;
   const float frame_height = notes_height(available_pt, block) * scale;
   const float frame_width = ImGui::GetContentRegionAvail().x;
@@ -253,16 +257,16 @@ ScreenItems draw_update_screen(const LauncherApp& app, NotesScroll scroll) {
                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::PopStyleColor(2);
   ImGui::PopStyleVar(3);
-  app.notes_view().draw(app.release, frame_height, app.fonts(), scale, scroll);
+  items.notes = notes.draw(*state.release, frame_height, fonts, scale, scroll);
   ImGui::EndChild();
   items.notes_frame = last_item_rect();
   // Shows that the scroll keys now move the notes.
-  if (app.keyboard().framed(FocusStop::notes))
+  if (state.keyboard.framed(FocusStop::notes))
     draw_focus_frame(*items.notes_frame, notes_rounding, scale);
 
   space_y(12.0f * scale);
-  draw_status(app, block, scale, items);
-  draw_buttons(app, scale, items);
+  draw_status(state, fonts, block, scale, items);
+  draw_buttons(state, fonts, scale, items);
 
   ImGui::End();
   return items;

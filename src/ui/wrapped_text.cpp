@@ -23,7 +23,7 @@ const std::vector<TextRow>& WrappedText::rows(float wrap_width) {
   }
 
   const float scale = font_size / font->FontSize;
-  Layout layout{font, font_size, wrap_width, wrap_text(text_, wrap_width, *font, scale)};
+  Layout layout{font, font_size, wrap_width, break_rows(text_, wrap_width, *font, scale)};
   if (layouts_.size() == kept_layouts) layouts_.pop_back();
   layouts_.insert(layouts_.begin(), std::move(layout));
   return layouts_.front().rows;

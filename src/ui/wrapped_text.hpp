@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/text_wrap.hpp"
+#include "ui/row_breaks.hpp"
 
 struct ImFont;
 

@@ -4,40 +4,87 @@
 #include <string>
 #include <thread>
 
-#include "platform/environment.hpp"
+#include "platform/files.hpp"
 #include "platform/paths.hpp"
+#include "startup/install_paths.hpp"
+#include "update/install/held_files.hpp"
 
 namespace zelto {
 namespace {
 
-// Beside the stage folder, never inside it: the run empties that folder, and
-// a lock file deleted while held would let the next taker lock a new file.
-constexpr const char* lock_file_name = "zelto_update.lock";
+using Clock = std::chrono::steady_clock;
 
-// A start-up's clean-up holds the lock for a few milliseconds; a run holds it
-// for seconds at least. Waiting this long tells the two apart without making
-// the second window's answer slow.
+constexpr std::string_view run_lock_file_name = "zelto_update.run.lock";
+
+// A run holds the lock for seconds at least, and takes its run mark right
+// after the lock: this long tells a run from a start's clean-up.
 constexpr std::chrono::milliseconds brief_hold{500};
+// A start's replay may wait out the held-file patience at each file of the
+// set and at its journal; a clean-up still holding the lock after that is
+// taken for a run, so no window waits without end.
+constexpr auto replay_hold = held_file_patience * 4 + brief_hold;
 constexpr std::chrono::milliseconds poll_interval{20};
 
-std::string lock_path() {
-  return platform::join_path(platform::temp_dir(), lock_file_name);
+std::string lock_folder() {
+  return local_data_dir_in(current_install_environment());
+}
+
+Result<platform::FileLock, platform::OsError> lock_in_folder(std::string_view name) {
+  const std::string folder = lock_folder();
+  if (auto made = platform::create_directories(folder); !made) {
+    return Result<platform::FileLock, platform::OsError>::fail(made.error());
+  }
+  return platform::try_lock_file(platform::join_path(folder, name));
+}
+
+// True while an update run (not a clean-up) holds its mark. Probing takes the
+// mark for an instant, which the run's own take waits out.
+bool a_run_holds_its_mark() {
+  const auto probe = lock_in_folder(run_lock_file_name);
+  return !probe || !probe->held();
 }
 
 }  // namespace
 
-Result<platform::FileLock, platform::OsError> take_update_lock() {
-  const std::string path = lock_path();
-  const auto give_up = std::chrono::steady_clock::now() + brief_hold;
+Result<UpdateLock, platform::OsError> take_update_lock() {
+  using R = Result<UpdateLock, platform::OsError>;
+  const auto started = Clock::now();
   for (;;) {
-    auto lock = platform::try_lock_file(path);
-    if (!lock || lock->held() || std::chrono::steady_clock::now() >= give_up) return lock;
+    auto set = lock_in_folder(install_names::update_lock_file);
+    if (!set) return R::fail(set.error());
+    if (set->held()) {
+      UpdateLock lock;
+      lock.set_ = std::move(set.value());
+      // Only probing windows contend for the mark, each for an instant.
+      const auto give_up = Clock::now() + brief_hold;
+      for (;;) {
+        auto run = lock_in_folder(run_lock_file_name);
+        if (!run) return R::fail(run.error());
+        if (run->held() || Clock::now() >= give_up) {
+          lock.run_ = std::move(run.value());
+          return R::ok(std::move(lock));
+        }
+        std::this_thread::sleep_for(poll_interval);
+      }
+    }
+    const auto waited = Clock::now() - started;
+    if ((waited >= brief_hold && a_run_holds_its_mark()) || waited >= replay_hold) {
+      return R::ok(UpdateLock());
+    }
     std::this_thread::sleep_for(poll_interval);
   }
 }
 
-Result<platform::FileLock, platform::OsError> try_update_lock() {
-  return platform::try_lock_file(lock_path());
+Result<UpdateLock, platform::OsError> try_update_lock() {
+  using R = Result<UpdateLock, platform::OsError>;
+  auto set = lock_in_folder(install_names::update_lock_file);
+  if (!set) return R::fail(set.error());
+  // The mark's file made here, at every start, so that a run adds nothing to
+  // the folder.
+  if (set->held()) (void)lock_in_folder(run_lock_file_name);
+  UpdateLock lock;
+  lock.set_ = std::move(set.value());
+  return R::ok(std::move(lock));
 }
 
 bool unless_an_update_runs(const std::function<void()>& clean_up) {

@@ -10,20 +10,41 @@ namespace zelto {
 
 // One update at a time for the user, across all of the launcher's processes:
 // a run holds this lock from before it touches the stage folder or an install
-// folder until its terminal event has been sent. It lives beside the stage
-// folder in the user's temporary folder.
+// folder until its terminal event has been sent. A start's clean-up (and its
+// replay of an interrupted change) holds it too. It lives in the launcher's
+// folder of this machine (LOCALAPPDATA\Zelto), where no temporary-file
+// cleaner looks, and cannot be deleted while held (platform/file_lock.hpp).
+//
+// Beside it, a second lock is held by update runs alone, so that a window
+// waiting for the lock can tell a start's clean-up, which it waits out, from
+// another window's update, which it reports.
+class UpdateLock {
+ public:
+  UpdateLock() = default;
+  bool held() const { return set_.held(); }
+  void release() {
+    run_.release();
+    set_.release();
+  }
 
-// Takes the lock for an update run. A holder that lets go within a moment (a
-// start-up's clean-up) is waited for; a lock still held after that gives a
-// FileLock that is not held: another run is under way.
-Result<platform::FileLock, platform::OsError> take_update_lock();
+ private:
+  friend Result<UpdateLock, platform::OsError> take_update_lock();
+  friend Result<UpdateLock, platform::OsError> try_update_lock();
+  platform::FileLock set_;
+  platform::FileLock run_;
+};
 
-// One attempt, without waiting.
-Result<platform::FileLock, platform::OsError> try_update_lock();
+// Takes the lock for an update run. A start's clean-up holding it is waited
+// for, as long as a replay of an interrupted change can take; a lock that
+// another run holds gives, after a moment, an UpdateLock that is not held.
+Result<UpdateLock, platform::OsError> take_update_lock();
+
+// One attempt, without waiting, and without the mark of a run.
+Result<UpdateLock, platform::OsError> try_update_lock();
 
 // Runs `clean_up` holding the update lock, so that no run starts in the middle
 // of it, and returns true; returns false without running it while another
-// process runs an update (what looks left over is then that run's work in
+// process holds the lock (what looks left over may then be a run's work in
 // flight) or when the lock cannot be had at all (a stray file is the lesser
 // harm). For a start's clean-up of what interrupted runs left.
 bool unless_an_update_runs(const std::function<void()>& clean_up);

@@ -12,25 +12,26 @@
 #include "platform/paths.hpp"
 #include "startup/install_paths.hpp"
 #include "startup/version.hpp"
-#include "update/download.hpp"
-#include "update/download_progress.hpp"
-#include "update/find_file_named.hpp"
-#include "update/installed_set.hpp"
-#include "update/installer.hpp"
-#include "update/integrity_check.hpp"
-#include "update/leftover_temporaries.hpp"
-#include "update/package_choice.hpp"
-#include "update/resumable_download.hpp"
-#include "update/size_text.hpp"
-#include "update/stage_folder.hpp"
-#include "update/unpack.hpp"
+#include "update/fetch/download.hpp"
+#include "update/fetch/download_progress.hpp"
+#include "update/fetch/package_choice.hpp"
+#include "update/fetch/resumable_download.hpp"
+#include "update/fetch/size_text.hpp"
+#include "update/fetch/stage_folder.hpp"
+#include "update/install/find_file_named.hpp"
+#include "update/install/install_transaction.hpp"
+#include "update/install/installer.hpp"
+#include "update/install/leftover_temporaries.hpp"
+#include "update/install/unpack.hpp"
 #include "update/update_lock.hpp"
+#include "update/verify/integrity_check.hpp"
 
 namespace zelto {
 namespace {
 
-// Holds the install gate from the moment installed files may be touched
-// until the terminal event has been sent, whichever way the run ends.
+// Holds the install gate while installed files may be touched: around the
+// replay of an interrupted change, and from the unpacking on until the
+// terminal event has been sent, whichever way the run ends.
 class GateHold {
  public:
   explicit GateHold(InstallGate* gate) : gate_(gate) {}
@@ -75,7 +76,7 @@ FailedEvent integrity_failure(IntegrityOutcome outcome) {
 // receives the lock of the run, for the caller to keep until the terminal
 // event is out.
 std::optional<UpdateEvent> run_steps(const UpdateJob& job, GateHold& gate,
-                                     platform::FileLock& update_lock) {
+                                     UpdateLock& update_lock) {
   const GitHubRelease& release = job.release;
 
   const auto package = choose_package_asset(release.assets);
@@ -95,8 +96,19 @@ std::optional<UpdateEvent> run_steps(const UpdateJob& job, GateHold& gate,
   if (!lock->held()) return failed("Zelto đang được cập nhật trong một cửa sổ khác.");
   update_lock = std::move(lock.value());
 
-  finish_interrupted_set_change();
-  remove_leftover_temporaries_of_install(job.program_path);
+  {
+    // A change an earlier run left half done is settled first; while it
+    // cannot be, its old files lie aside and nothing may be installed over
+    // them. This touches installed files: a closing window waits for it.
+    // A process already ending skips it, and stops at the gate below.
+    GateHold replaying(job.gate.get());
+    if (replaying.enter()) {
+      if (const auto settled = finish_interrupted_set_change(); !settled) {
+        return failed("Không thể ghi đè phiên bản mới: " + settled.error().text());
+      }
+      remove_leftover_temporaries_of_install(job.program_path);
+    }
+  }
 
   const std::string stage_dir =
       platform::join_path(platform::temp_dir(), install_names::stage_folder);
@@ -184,7 +196,7 @@ void run_update(UpdateJob job) {
   GateHold gate(job.gate.get());
   // Declared after the gate, so it is let go of before the gate: a window
   // that closes as soon as the gate opens leaves no run holding the lock.
-  platform::FileLock update_lock;
+  UpdateLock update_lock;
   bool terminal_sent = false;
   // Whatever goes wrong, the window must hear of it, or it would stay busy.
   const auto fail_unexpectedly = [&](const std::exception* e) noexcept {

@@ -6,8 +6,8 @@
 #include "common/result.hpp"
 #include "release/github_release.hpp"
 #include "update/install_gate.hpp"
-#include "update/release_keys.hpp"
 #include "update/update_event.hpp"
+#include "update/verify/release_keys.hpp"
 
 namespace zelto {
 

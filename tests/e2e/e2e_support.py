@@ -1,10 +1,14 @@
 """Shared pieces of the end-to-end tests.
 
-ReleaseServer plays the release service and the file host over real HTTPS on
-127.0.0.1. The launcher's curl reaches it through a curl configuration file
-(CURL_HOME) that trusts a test certificate authority and maps the service's
-host names to the local port, so the launcher runs unchanged; the Windows
-lane under Wine does the same with its own build of curl.exe. With tls=False
+ReleaseServer plays the release service (the API host), the web host
+github.com (whose address of the latest release's "zelto-release.json"
+redirects to the file host) and the file host over real HTTPS on one
+address, 127.0.0.1; the web host shows a certificate of its own, chosen by
+the name the client asks for (SNI). The launcher's curl reaches it through a
+curl configuration file (CURL_HOME) that trusts the test certificate
+authorities and maps the service's host names to the local port, so the
+launcher runs unchanged; the Windows lane under Wine does the same with its
+own build of curl.exe. With tls=False
 it serves plain HTTP instead: the place a redirect to plain HTTP would lead.
 
 Sandbox is a throw-away folder with the built launcher copied in and the
@@ -35,9 +39,28 @@ import zipfile
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 
+from made_once import made_once
+
 API_HOST = "api.github.com"
 FILES_HOST = "downloads.zelto.test"
+WEB_HOST = "github.com"
 LATEST_PATH = "/repos/pellam27/Zelto-Releases/releases/latest"
+RECORD_NAME = "zelto-release.json"
+RECORD_PATH = "/pellam27/Zelto-Releases/releases/latest/download/" + RECORD_NAME
+RECORD_FILE_PATH = "/record/" + RECORD_NAME  # where the web host's address leads, on the file host
+
+# The API's answer to an address that has spent its 60 requests of the hour.
+RATE_LIMIT_BODY = json.dumps({
+    "message": "API rate limit exceeded for 127.0.0.1. (But here's the good news: Authenticated "
+               "requests get a higher rate limit. Check out the documentation for more details.)",
+    "documentation_url": "https://docs.github.com/rest/overview/resources-in-the-rest-api"
+                         "#rate-limiting"})
+
+
+def rate_limit_headers():
+    return {"Content-Type": "application/json; charset=utf-8", "x-ratelimit-limit": "60",
+            "x-ratelimit-remaining": "0", "x-ratelimit-used": "60",
+            "x-ratelimit-reset": str(int(time.time()) + 3600), "x-ratelimit-resource": "core"}
 
 BUILD_DIR = Path(os.environ.get("ZELTO_BUILD_DIR", Path(__file__).resolve().parents[2] / "build" / "linux"))
 SOURCE_DIR = Path(os.environ.get("ZELTO_SOURCE_DIR", Path(__file__).resolve().parents[2]))
@@ -84,14 +107,15 @@ def give_to_ordinary_user(path):
             os.chown(os.path.join(folder, name), *user, follow_symlinks=False)
 
 def _certificates():
-    """Test CA and a server certificate for both host names, made once per build folder."""
-    folder = BUILD_DIR / "e2e-certs"
-    ca, cert, key = folder / "ca.pem", folder / "server.pem", folder / "server.key"
-    if cert.exists() and key.exists() and ca.exists():
-        return ca, cert, key
-    folder.mkdir(parents=True, exist_ok=True)
-    tmp = Path(tempfile.mkdtemp(dir=folder))
+    """Test CA and a server certificate for both host names, made once per
+    build folder (made_once.py: safe when many tests start together)."""
+    folder = made_once(BUILD_DIR / "e2e-certs", _make_certificates)
+    return folder / "ca.pem", folder / "server.pem", folder / "server.key"
 
+
+def _make_certificates(tmp):
+    """Writes the test CA, the server's certificate and key, and a CA that
+    signed nothing the service shows, into the folder `tmp`."""
     def openssl(*args):
         subprocess.run(["openssl", *args], check=True, cwd=tmp,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -107,33 +131,56 @@ def _certificates():
         "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")
     openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
             "-CAcreateserial", "-days", "3650", "-extfile", "ext.cnf", "-out", "server.pem")
-    for name in ("ca.pem", "server.pem", "server.key"):
-        os.replace(tmp / name, folder / name)
-    shutil.rmtree(tmp, ignore_errors=True)
-    return ca, cert, key
+    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "3650",
+            "-subj", "/CN=Unrelated Test CA", "-keyout", "unrelated-ca.key", "-out", "unrelated-ca.pem",
+            "-addext", "basicConstraints=critical,CA:TRUE",
+            "-addext", "keyUsage=critical,keyCertSign,cRLSign")
 
 
 def unrelated_ca():
     """A certificate authority that signed nothing the test service shows."""
-    folder = BUILD_DIR / "e2e-certs"
-    ca = folder / "unrelated-ca.pem"
-    if not ca.exists():
-        folder.mkdir(parents=True, exist_ok=True)
-        tmp = Path(tempfile.mkdtemp(dir=folder))
-        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "3650",
-                        "-subj", "/CN=Unrelated Test CA", "-keyout", "ca.key", "-out", "ca.pem",
-                        "-addext", "basicConstraints=critical,CA:TRUE",
-                        "-addext", "keyUsage=critical,keyCertSign,cRLSign"],
-                       check=True, cwd=tmp, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.replace(tmp / "ca.pem", ca)
+    return made_once(BUILD_DIR / "e2e-certs", _make_certificates) / "unrelated-ca.pem"
+
+
+def _web_host_certificate():
+    """(CA, certificate, key) for the web host's name, made once per build
+    folder: in a folder of its own that is renamed into place whole, so that
+    of processes making it at once the first to rename wins and the others
+    take its files."""
+    folder = BUILD_DIR / "e2e-certs-web"
+    files = tuple(folder / name for name in ("ca.pem", "server.pem", "server.key"))
+    if all(path.exists() for path in files):
+        return files
+    BUILD_DIR.mkdir(parents=True, exist_ok=True)
+    tmp = Path(tempfile.mkdtemp(dir=BUILD_DIR, prefix=".e2e-certs-web-"))
+
+    def openssl(*args):
+        subprocess.run(["openssl", *args], check=True, cwd=tmp,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "3650",
+            "-subj", "/CN=Zelto Test Web Host CA", "-keyout", "ca.key", "-out", "ca.pem",
+            "-addext", "basicConstraints=critical,CA:TRUE",
+            "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+    openssl("req", "-newkey", "rsa:2048", "-nodes", "-subj", f"/CN={WEB_HOST}",
+            "-keyout", "server.key", "-out", "server.csr")
+    (tmp / "ext.cnf").write_text(f"subjectAltName=DNS:{WEB_HOST}\n"
+                                 "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")
+    openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+            "-CAcreateserial", "-days", "3650", "-extfile", "ext.cnf", "-out", "server.pem")
+    (tmp / "ca.key").unlink()
+    tmp.chmod(0o755)
+    try:
+        os.rename(tmp, folder)
+    except OSError:  # another process was first
         shutil.rmtree(tmp, ignore_errors=True)
-    return ca
+    return files
 
 
 class Route:
     def __init__(self, body=b"", status=200, cut_after=None, location=None, delay=0.0,
                  rate=None, stall_after=None, ranges=True, faulty=None, then_status=None,
-                 then_unreachable=False):
+                 then_unreachable=False, headers=None, allowed=None):
         self.body = body.encode() if isinstance(body, str) else body
         self.status = status
         self.cut_after = cut_after  # bytes of an answer's body sent before the connection is dropped
@@ -149,6 +196,10 @@ class Route:
         # After the first faulty answer the whole server stops listening, so
         # that every later connection is refused, until listen_again().
         self.then_unreachable = then_unreachable
+        self.headers = headers or {}  # sent with every answer
+        # How many answers the API gives before it refuses the address for
+        # its request limit (None: no limit).
+        self.allowed = allowed
         self.answers = 0
 
 
@@ -166,6 +217,7 @@ class ReleaseServer:
         self.timeline = []  # (time.time(), "arrived" or "answered", path)
         self.sent = {}      # path: body bytes written to the connection, in all
         self.tls = tls
+        self.trust_folder = None
         server = self
 
         class Handler(BaseHTTPRequestHandler):
@@ -192,8 +244,10 @@ class ReleaseServer:
             def answer(self, route):
                 faulty = route.faulty is None or route.answers < route.faulty
                 route.answers += 1
-                status, body, headers = route.status, route.body, {}
-                if not faulty and route.then_status:
+                status, body, headers = route.status, route.body, dict(route.headers)
+                if route.allowed is not None and route.answers > route.allowed:
+                    status, body, headers = 403, RATE_LIMIT_BODY.encode(), rate_limit_headers()
+                elif not faulty and route.then_status:
                     status = route.then_status
                 elif route.ranges and status == 200:
                     status, body, headers = self.range_of(body)
@@ -273,11 +327,32 @@ class ReleaseServer:
             self.ca, cert, key = _certificates()
             context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
             context.load_cert_chain(cert, key)
+            self.ca = self.serve_web_host_too(context, self.ca)
             self.httpd.socket = context.wrap_socket(self.httpd.socket, server_side=True)
         self.port = self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
         self.listening = True
+
+    def serve_web_host_too(self, context, ca):
+        """Shows the web host's certificate to clients that ask for its name,
+        and returns the file of both authorities that curl is to trust."""
+        web_ca, web_cert, web_key = _web_host_certificate()
+        web = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        web.load_cert_chain(web_cert, web_key)
+
+        def choose(connection, name, _):
+            if name == WEB_HOST:
+                connection.context = web
+        context.sni_callback = choose
+        if self.trust_folder is None:
+            # Read by the launcher's curl, which may run as the ordinary user.
+            self.trust_folder = Path(tempfile.mkdtemp(prefix="zelto-e2e-trust-"))
+            self.trust_folder.chmod(0o755)
+            bundle = self.trust_folder / "ca-bundle.pem"
+            bundle.write_bytes(Path(ca).read_bytes().rstrip(b"\n") + b"\n" + web_ca.read_bytes())
+            bundle.chmod(0o644)
+        return self.trust_folder / "ca-bundle.pem"
 
     def stop_listening(self):
         """Closes the listening socket: connections already made go on, new
@@ -295,11 +370,32 @@ class ReleaseServer:
         if not self.listening:
             self.listen(self.port)
 
-    def set_latest(self, body, status=200, delay=0.0):
-        """The answer to the latest-release query (a dict is sent as JSON), `delay` seconds late."""
+    def set_latest(self, body, status=200, delay=0.0, allowed=None):
+        """The answer to the latest-release query (a dict is sent as JSON), `delay` seconds
+        late; after `allowed` answers, if given, the request limit's refusal instead."""
         if isinstance(body, (dict, list)):
             body = json.dumps(body)
-        self.routes[LATEST_PATH] = Route(body, status, delay=delay)
+        self.routes[LATEST_PATH] = Route(body, status, delay=delay, allowed=allowed)
+
+    def refuse_latest(self):
+        """The API refuses the latest-release query for its request limit: 403
+        with the limit's headers and body."""
+        self.routes[LATEST_PATH] = Route(RATE_LIMIT_BODY, 403, headers=rate_limit_headers())
+
+    def set_record(self, body, status=200):
+        """The release record: the web host's address of the latest release's
+        record redirects, as GitHub's does, to the file host, which answers with
+        `body` (a dict is sent as JSON) and `status`."""
+        if isinstance(body, (dict, list)):
+            body = json.dumps(body)
+        # Apart from the release's own files, which tests count under /files/.
+        self.routes[RECORD_FILE_PATH] = Route(body, status)
+        self.routes[RECORD_PATH] = Route(status=302,
+                                         location=f"https://{FILES_HOST}{RECORD_FILE_PATH}")
+
+    def record_requests(self):
+        """How often the web host was asked for the release record."""
+        return sum(1 for path, _ in self.requests if path == RECORD_PATH)
 
     def add_file(self, name, data, status=200, cut_after=None, rate=None, stall_after=None,
                  **faults):
@@ -347,10 +443,13 @@ class ReleaseServer:
         curl can open) and reach both host names on this server."""
         return (f'cacert = "{ca or self.ca}"\n'
                 f'connect-to = "{API_HOST}:443:127.0.0.1:{self.port}"\n'
-                f'connect-to = "{FILES_HOST}:443:127.0.0.1:{self.port}"\n')
+                f'connect-to = "{FILES_HOST}:443:127.0.0.1:{self.port}"\n'
+                f'connect-to = "{WEB_HOST}:443:127.0.0.1:{self.port}"\n')
 
     def close(self):
         self.stop_listening()
+        if self.trust_folder is not None:
+            shutil.rmtree(self.trust_folder, ignore_errors=True)
 
 
 def with_changes(env, changes):
@@ -361,6 +460,15 @@ def with_changes(env, changes):
         else:
             env[key] = str(value)
     return env
+
+
+def record_json(release):
+    """The release record of an API answer (release_json's dict): the fields
+    the launcher reads, and every asset but the record itself."""
+    return {"tag_name": release["tag_name"], "body": release["body"],
+            "published_at": release["published_at"],
+            "assets": [{key: asset[key] for key in ("name", "size", "browser_download_url")}
+                       for asset in release["assets"] if asset["name"] != RECORD_NAME]}
 
 
 def release_json(tag, assets=(), body="", published_at="2026-11-28T07:30:00Z"):
@@ -464,7 +572,8 @@ class Sandbox:
         # Without a server, nothing answers on this port: no network.
         config = server.curl_config() if server else (
             f'connect-to = "{API_HOST}:443:127.0.0.1:9"\n'
-            f'connect-to = "{FILES_HOST}:443:127.0.0.1:9"\n')
+            f'connect-to = "{FILES_HOST}:443:127.0.0.1:9"\n'
+            f'connect-to = "{WEB_HOST}:443:127.0.0.1:9"\n')
         (self.curl_home / ".curlrc").write_text(config)
 
     @property

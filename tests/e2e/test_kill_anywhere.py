@@ -135,7 +135,7 @@ class KillAnywhere(ServerTestCase):
     def leftovers(self, box):
         return sorted(str(path) for folder in (box.app_dir, box.appdata, box.localappdata)
                       for path in folder.rglob("*")
-                      if path.name.endswith((".zelto-tmp", ".old.exe"))
+                      if path.name.endswith((".zelto-tmp", ".zelto-aside", ".old.exe"))
                       or path.name == "install_journal.txt")
 
     # -- the test --------------------------------------------------------------

@@ -19,6 +19,7 @@ import unittest
 from e2e_support import (BUILD_DIR, PROGRAM_SCRIPT, Sandbox, ServerTestCase, make_zip,
                          release_json, sha256_hex)
 from error_text import drawn_error_text, wait_for_error_text
+from launcher_windows import LinuxLane, processes_named, start, windows
 from x_display import UPDATE_BUTTON, Display, ask_window_to_close, click, wait_until, xdotool
 
 DRIVER = BUILD_DIR / "zelto-update-driver"
@@ -28,7 +29,6 @@ SCREENS = BUILD_DIR / "tools" / "screens" / "zelto-screens"
 OLD_COMPANION = b"#!/bin/sh\necho zelto-cli 0.2.3\n"
 NEW_COMPANION = b"#!/bin/sh\necho zelto-cli 0.2.4\n"
 BUSY_ELSEWHERE = "Zelto đang được cập nhật trong một cửa sổ khác."
-WINDOW_CLASS = "Zelto Update"
 HAVE_DISPLAY_TOOLS = shutil.which("Xvfb") and shutil.which("xdotool")
 
 
@@ -54,21 +54,7 @@ def temporaries(folder):
 
 def tools_of(box, name):
     """Processes named `name` started with this sandbox's environment."""
-    found = []
-    marker = f"CURL_HOME={box.curl_home}".encode()
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/comm", "rb") as stream:
-                if stream.read().strip() != name.encode():
-                    continue
-            with open(f"/proc/{entry}/environ", "rb") as stream:
-                if marker in stream.read().split(b"\0"):
-                    found.append(int(entry))
-        except OSError:
-            continue
-    return found
+    return processes_named(name, f"CURL_HOME={box.curl_home}")
 
 
 class SecondStart(ServerTestCase):
@@ -78,6 +64,16 @@ class SecondStart(ServerTestCase):
             if not needed.exists():
                 raise unittest.SkipTest(f"{needed} is not built")
         super().setUpClass()
+
+    def let_the_paused_update_finish(self, update, pause, box):
+        """Lets the update held at taskkill go on; it must complete."""
+        (pause / "go").write_bytes(b"")
+        output, _ = update.communicate(timeout=60)
+        self.assertEqual(update.returncode, 0, output)
+        events = [json.loads(line) for line in output.decode().splitlines()]
+        self.assertEqual(events[-1]["event"], "finished", events)
+        self.assertEqual(box.program.read_bytes(), new_program(box))
+        self.assertEqual((box.app_dir / "zelto-cli.exe").read_bytes(), NEW_COMPANION)
 
     def test_a_second_start_between_the_copies_and_the_renames_leaves_the_first_update_whole(self):
         box = Sandbox(self.server, name="zelto second start ")
@@ -119,17 +115,50 @@ class SecondStart(ServerTestCase):
         self.assertIn(b"Error:", second.stderr)
         self.assertEqual(temporaries(box.app_dir), copies)
 
-        (pause / "go").write_bytes(b"")
-        output, _ = update.communicate(timeout=60)
-        self.assertEqual(update.returncode, 0, output)
-        events = [json.loads(line) for line in output.decode().splitlines()]
-        self.assertEqual(events[-1]["event"], "finished", events)
-        self.assertEqual(box.program.read_bytes(), new_program(box))
-        self.assertEqual((box.app_dir / "zelto-cli.exe").read_bytes(), NEW_COMPANION)
+        self.let_the_paused_update_finish(update, pause, box)
         self.assertEqual(box.launcher.read_bytes(), new_launcher)
         self.assertEqual((box.appdata / "Zelto" / "backup" / "zelto.prev.exe").read_bytes(),
                          old_program)
         self.assertEqual(temporaries(box.app_dir), [])
+
+
+    def test_the_lock_file_deleted_while_held_still_keeps_a_second_update_out(self):
+        # A temporary-file cleaner removes the lock's name while a run holds
+        # it; Update pressed elsewhere must still be refused, touching nothing.
+        box = Sandbox(self.server, name="zelto lock deleted ")
+        self.addCleanup(box.cleanup)
+        shutil.copy2(DRIVER, box.launcher)
+        shutil.copy2(PAUSING_TOOL, box.app_dir / "taskkill")
+        box.install_program("0.2.3")
+        (box.app_dir / "zelto-cli.exe").write_bytes(OLD_COMPANION)
+        offer(self.server, box, make_zip({
+            "zelto-0.2.4/bin/zelto-cli.exe": NEW_COMPANION,
+            "zelto-0.2.4/bin/zelto.exe": new_program(box)}))
+        pause = box.root / "pause"
+        pause.mkdir()
+        command = box.command(box.launcher, box.root / "release.json", box.program)
+        update = subprocess.Popen(command, env=box.env(ZELTO_PAUSE_DIR=pause),
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                  stdin=subprocess.DEVNULL, cwd=box.root)
+        self.addCleanup(lambda: (update.poll() is None and update.kill(), update.wait()))
+        if not wait_until(lambda: (pause / "reached").exists(), 60):
+            update.kill()
+            self.fail(f"the update never stopped the program: {update.communicate()[0]!r}")
+        lock = box.localappdata / "Zelto" / "zelto_update.lock"
+        self.assertTrue(lock.exists(), sorted(os.listdir(lock.parent)))
+        lock.unlink()
+        copies = temporaries(box.app_dir)
+        stage = sorted(os.listdir(box.tmpdir / "zelto_update_stage"))
+
+        second = subprocess.run(command, env=box.env(), capture_output=True, timeout=60,
+                                stdin=subprocess.DEVNULL, cwd=box.root)
+        events = [json.loads(line) for line in second.stdout.decode().splitlines()]
+        self.assertEqual(events, [{"event": "failed", "message": BUSY_ELSEWHERE}],
+                         second.stderr)
+        self.assertEqual(temporaries(box.app_dir), copies)
+        self.assertEqual(sorted(os.listdir(box.tmpdir / "zelto_update_stage")), stage)
+
+        self.let_the_paused_update_finish(update, pause, box)
 
 
 @unittest.skipUnless(HAVE_DISPLAY_TOOLS, "Xvfb and xdotool are needed for the window tests")
@@ -148,31 +177,12 @@ class Windows(ServerTestCase):
         return {**os.environ, "DISPLAY": self.display.name}
 
     def start_launcher(self, number):
-        log = open(self.box.root / f"launcher-{number}.log", "wb")
-        self.addCleanup(log.close)
-        process = subprocess.Popen(self.box.command(self.box.launcher), cwd=self.box.root,
-                                   env=self.box.env(DISPLAY=self.display.name),
-                                   stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
-
-        def stop():
-            if process.poll() is None:
-                process.kill()
-            process.wait(timeout=30)
-        self.addCleanup(stop)
-        return process
+        return start(self, LinuxLane(self.box, self.display), self.box.launcher,
+                     log=self.box.root / f"launcher-{number}.log", cwd=self.box.root)
 
     def windows(self, count):
         """The launchers' visible windows, once there are `count` of them."""
-        found = []
-
-        def there():
-            run = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", WINDOW_CLASS],
-                                 capture_output=True, timeout=30, env=self.x_env(),
-                                 stdin=subprocess.DEVNULL)
-            found[:] = [int(w) for w in run.stdout.split()]
-            return len(found) == count
-        self.assertTrue(wait_until(there, 90, step=0.2), f"windows: {found}")
-        return found
+        return windows(self, LinuxLane(self.box, self.display), "Zelto Update", count)
 
     def package_requests(self):
         return sum(1 for path, _ in self.server.requests if path == "/files/Zelto-Windows-x64.zip")

@@ -12,7 +12,8 @@ import unittest
 from pathlib import Path
 
 import test_window
-from e2e_support import BUILD_DIR, Sandbox, ServerTestCase, release_json, sha256_hex
+from e2e_support import (BUILD_DIR, RECORD_NAME, Sandbox, ServerTestCase, release_json,
+                         sha256_hex)
 from release_tool_cases import CASES, FIXTURES
 
 TOOL = BUILD_DIR / "tools" / "release" / "zelto-release"
@@ -70,6 +71,93 @@ class CheckOnSavedReleases(ToolTestCase):
                 run = run_tool(*args)
                 self.assertEqual(run.returncode, 2)
                 self.assertIn(b"usage:", run.stderr)
+
+
+def without_source(report):
+    return {key: value for key, value in report.items() if key != "source"}
+
+
+class RecordOfSavedAnswers(ToolTestCase):
+    def answer_with_its_record(self):
+        """The saved v0.2.4 answer as the service gives it once the record is
+        uploaded: the record is one of its assets."""
+        answer = json.loads((FIXTURES / "published-v0.2.4.json").read_text())
+        answer["assets"].insert(1, {"name": RECORD_NAME, "size": 1812, "label": None,
+                                    "browser_download_url": answer["assets"][0][
+                                        "browser_download_url"].replace("zelto-linux-x64.tar.gz",
+                                                                        RECORD_NAME)})
+        path = self.scratch() / "answer.json"
+        path.write_text(json.dumps(answer, ensure_ascii=False), encoding="utf-8")
+        return path, answer
+
+    def test_the_record_keeps_what_the_launcher_reads_and_check_reads_it_as_the_answer(self):
+        answer_file, answer = self.answer_with_its_record()
+        out = self.scratch() / "dist"
+        run = run_tool("record", answer_file, "--out", out)
+        self.assertEqual(run.returncode, 0, run.stdout.decode() + run.stderr.decode())
+        self.assertEqual(sorted(p.name for p in out.iterdir()), [RECORD_NAME])
+        record_file = out / RECORD_NAME
+        self.assertIn(f"wrote {record_file} (4 assets)\n", run.stdout.decode())
+        record = json.loads(record_file.read_text(encoding="utf-8"))
+        self.assertEqual(list(record), ["tag_name", "body", "published_at", "assets"])
+        for key in ("tag_name", "body", "published_at"):
+            self.assertEqual(record[key], answer[key], key)
+        self.assertEqual(record["assets"], [
+            {"name": a["name"], "size": a["size"], "browser_download_url": a["browser_download_url"]}
+            for a in answer["assets"] if a["name"] != RECORD_NAME])
+
+        # check tells the same of the record as of the answer, installed versions aside.
+        for args in ([], ["--installed", "0.2.4"]):
+            with self.subTest(args=args):
+                of_answer = run_tool("check", answer_file, "--json", *args)
+                of_record = run_tool("check", record_file, "--json", *args)
+                self.assertEqual(of_record.returncode, of_answer.returncode)
+                self.assertEqual(without_source(json.loads(of_record.stdout)),
+                                 without_source(json.loads(of_answer.stdout)))
+
+    def test_a_release_the_launcher_would_not_install_gets_no_record(self):
+        for name, code in (("not-newer.json", 1), ("no-digest-list.json", 1), ("http-only.json", 1),
+                           ("body-null.json", 2)):
+            with self.subTest(name):
+                out = self.scratch() / "dist"
+                run = run_tool("record", FIXTURES / name, "--out", out)
+                self.assertEqual(run.returncode, code, run.stdout.decode())
+                self.assertFalse(out.exists())
+                self.assertIn(b"nothing written", run.stderr)
+                check = run_tool("check", FIXTURES / name)
+                problems = [line for line in check.stdout.decode().splitlines()
+                            if line.startswith("problem: ")]
+                self.assertEqual([line for line in run.stdout.decode().splitlines()
+                                  if line.startswith("problem: ")], problems)
+                self.assertEqual(bool(problems), code == 1)
+
+        # As check does, record takes the installed version to compare with.
+        out = self.scratch() / "dist"
+        self.assertEqual(run_tool("record", FIXTURES / "not-newer.json", "--installed", "0.2.2",
+                                  "--out", out).returncode, 0)
+        self.assertTrue((out / RECORD_NAME).exists())
+
+
+class RecordAgreesWithTheLauncher(ToolTestCase, ServerTestCase):
+    """The launcher, refused by the API, takes the tool's record as it would
+    have taken the answer: newer, so the window (exit code 1 without a display)."""
+
+    def test_the_launcher_offers_the_release_from_the_tools_record(self):
+        out = self.scratch()
+        self.assertEqual(run_tool("record", FIXTURES / "published-v0.2.4.json", "--out",
+                                  out).returncode, 0)
+        self.server.refuse_latest()
+        self.server.set_record((out / RECORD_NAME).read_bytes())
+        cases = {"0.2.3": (1, []), "0.2.4": (0, ["started"])}
+        for installed, (code, starts) in cases.items():
+            with self.subTest(installed=installed):
+                box = Sandbox(self.server)
+                self.addCleanup(box.cleanup)
+                box.install_program(installed)
+                run = box.run_launcher()
+                self.assertEqual(run.returncode, code, run.stderr)
+                self.assertEqual(len(box.starts()), len(starts))
+        self.assertEqual(self.server.record_requests(), 2)
 
 
 class PackRefusals(ToolTestCase):
@@ -186,7 +274,8 @@ class PackedReleaseInstalls(test_window.WindowTest):
 def load_tests(loader, tests, pattern):
     """Only this module's own tests: the window helpers' class brings its own cases along."""
     suite = unittest.TestSuite()
-    for case in (CheckOnSavedReleases, PackRefusals, CheckAgainstThePublishedDigestList):
+    for case in (CheckOnSavedReleases, RecordOfSavedAnswers, RecordAgreesWithTheLauncher,
+                 PackRefusals, CheckAgainstThePublishedDigestList):
         suite.addTests(loader.loadTestsFromTestCase(case))
     suite.addTest(PackedReleaseInstalls(
         "test_a_packed_release_passes_the_check_and_the_launcher_installs_it"))

@@ -288,6 +288,30 @@ class UpdateRun(UpdateRunCase):
         self.assertEqual(self.companion.read_bytes(), OLD_COMPANION)
         self.assertEqual(self.sandbox.launcher.read_bytes(), self.driver_bytes)
 
+    def test_a_program_file_package_on_a_full_temporary_disk_fails_and_changes_nothing(self):
+        # The download fits in the temporary folder, its copy into the stage's
+        # "extracted" folder does not: the cut-short copy must never be taken
+        # for the program.
+        if os.geteuid() != 0:
+            self.skipTest("mounting a small file system as the temporary folder needs root")
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=4m,mode=1777", "tmpfs",
+                        str(self.tmpdir)], check=True, timeout=30)
+        self.addCleanup(subprocess.run, ["umount", "-l", str(self.tmpdir)], timeout=30)
+        self.install_old_program()
+        (self.companion).write_bytes(OLD_COMPANION)
+        program = NEW_PROGRAM + random.Random(31).randbytes(3 * 1024 * 1024)
+        events = self.run_update("v0.2.4", [
+            self.serve("zelto-cli.exe", program),
+            self.digest_list((sha256_hex(program), "zelto-cli.exe")),
+        ])
+        self.assertEqual(events[-1]["event"], "failed", events)
+        self.assertTrue(events[-1]["message"].startswith("Giải nén thất bại: "), events[-1])
+        self.assertIn("(os error 28)", events[-1]["message"])
+        self.assertEqual(self.sandbox.program.read_bytes(), self.old_program_bytes)
+        self.assertEqual(self.companion.read_bytes(), OLD_COMPANION)
+        self.assertFalse(self.backup.exists())
+        self.assertFalse((self.tmpdir / "zelto_update_stage" / "extracted" / "zelto.exe").exists())
+
     def test_a_launcher_that_cannot_be_copied_fails_the_update_and_changes_nothing(self):
         # The unpacked tree gets a launcher entry that cannot be read (a link
         # to nowhere), so its copy fails: the update fails before the program

@@ -7,7 +7,6 @@ import os
 import random
 import re
 import shutil
-import subprocess
 import time
 import unittest
 from pathlib import Path
@@ -16,6 +15,7 @@ from e2e_support import (PROGRAM_SCRIPT, Sandbox, ServerTestCase, long_release_b
                          release_json, sha256_hex, single_paragraph)
 from error_text import drawn_error_text, error_text, wait_for_error_text
 from focus_frame import framed_stops, hold_key, wait_for_frame
+from launcher_windows import WINDOW_CLASS, LinuxLane, one_window, start, wait_for_exit
 from notes_pixels import scroll_through_notes
 from x_display import (LAUNCH_BUTTON, ONLY_BUTTON, ROW_WIDTH, UPDATE_BUTTON, WINDOW_HEIGHT, WINDOW_WIDTH,
                        Display, ask_window_to_close, capture_window, click, press_keys, wait_until,
@@ -23,9 +23,6 @@ from x_display import (LAUNCH_BUTTON, ONLY_BUTTON, ROW_WIDTH, UPDATE_BUTTON, WIN
 
 # The progress bar's fill.
 BAR_FILL = re.compile(rb"(?:\xf7\x93\x1e)+")
-
-# Every window of the launcher carries this X class, whatever its title.
-WINDOW_CLASS = "Zelto Update"
 
 OLD_COMPANION = b"zelto-cli 0.2.3"
 NEW_COMPANION = b"zelto-cli 0.2.4"
@@ -99,19 +96,10 @@ class WindowTest(ServerTestCase):
         return self.box.program.read_bytes()
 
     def start_launcher(self, **env):
-        log = open(self.box.root / "launcher.log", "wb")
-        self.addCleanup(log.close)
-        process = subprocess.Popen(self.box.command(self.box.launcher), cwd=self.box.root,
-                                   env=self.box.env(DISPLAY=self.display.name, **env),
-                                   stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
-
-        def stop():
-            if process.poll() is None:
-                process.kill()
-            process.wait(timeout=60)
-        self.addCleanup(stop)
-        self.launcher = process
-        return process
+        self.lane = LinuxLane(self.box, self.display)
+        self.launcher = start(self, self.lane, self.box.launcher, log=self.box.root / "launcher.log",
+                              cwd=self.box.root, **env)
+        return self.launcher
 
     def launcher_output(self):
         return (self.box.root / "launcher.log").read_bytes().decode(errors="replace")
@@ -121,17 +109,7 @@ class WindowTest(ServerTestCase):
 
     def wait_for_window(self, title):
         """The launcher's visible window; checks its title and the size the clicks rely on."""
-        try:
-            found = self.xdotool("search", "--sync", "--onlyvisible", "--class", WINDOW_CLASS,
-                                 timeout=90)
-        except subprocess.TimeoutExpired:
-            self.fail(f"no window appeared; launcher exit code {self.launcher.poll()}, "
-                      f"output:\n{self.launcher_output()}")
-        window = int(found.split()[0])
-        self.assertEqual(self.xdotool("getwindowname", window).strip(), title)
-        geometry = self.xdotool("getwindowgeometry", window)
-        self.assertIn(f"Geometry: {WINDOW_WIDTH}x{WINDOW_HEIGHT}", geometry)
-        return window
+        return one_window(self, self.lane, title, self.launcher, self.launcher_output)
 
     def click(self, window, point):
         click({**os.environ, "DISPLAY": self.display.name}, window, point)
@@ -140,11 +118,7 @@ class WindowTest(ServerTestCase):
         press_keys({**os.environ, "DISPLAY": self.display.name}, window, *keys)
 
     def wait_for_exit(self, timeout=120):
-        try:
-            code = self.launcher.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            self.fail(f"the launcher still runs after {timeout} s; output:\n{self.launcher_output()}")
-        self.assertEqual(code, 0, self.launcher_output())
+        wait_for_exit(self, self.launcher, timeout, self.launcher_output)
 
     def installed(self):
         return snapshot(self.box.app_dir, self.box.appdata, self.box.localappdata)
@@ -183,7 +157,11 @@ class WindowTest(ServerTestCase):
         self.assertEqual(self.box.program.read_bytes(), new_program)
         self.assertEqual(self.box.config_file.read_bytes(), config_bytes("0.2.4"))
         self.assertEqual(self.box.starts(), [str(self.box.app_dir)])
-        self.assertFalse((self.box.localappdata / "Zelto").exists())
+        # Not into the default folder: LOCALAPPDATA\Zelto holds only the
+        # update's lock and journal, never an "app" folder.
+        self.assertFalse((self.box.localappdata / "Zelto" / "app").exists())
+        self.assertEqual(sorted(p.name for p in (self.box.localappdata / "Zelto").iterdir()),
+                         ["zelto_update.lock", "zelto_update.run.lock"])
 
     def test_the_launch_button_starts_the_installed_program_and_changes_nothing(self):
         self.install_old_program()

@@ -22,8 +22,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/process.hpp"
-#include "update/release_keys.hpp"
 #include "update/update_worker.hpp"
+#include "update/verify/release_keys.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "common/text.hpp"
 #include "fuzz_check.hpp"
-#include "update/digest.hpp"
+#include "update/verify/digest.hpp"
 
 namespace {
 

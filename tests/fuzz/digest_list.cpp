@@ -6,7 +6,7 @@
 
 #include "common/text.hpp"
 #include "fuzz_check.hpp"
-#include "update/digest_list.hpp"
+#include "update/verify/digest_list.hpp"
 
 namespace {
 

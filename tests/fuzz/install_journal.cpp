@@ -5,14 +5,18 @@
 #include <string>
 
 #include "fuzz_check.hpp"
-#include "update/install_journal.hpp"
+#include "update/install/install_journal.hpp"
 
 namespace {
 
 bool same(const zelto::InstallJournal& a, const zelto::InstallJournal& b) {
-  if (a.committed != b.committed || a.files.size() != b.files.size()) return false;
+  if (a.committed != b.committed || a.files.size() != b.files.size() || a.run != b.run ||
+      a.leftovers != b.leftovers) {
+    return false;
+  }
   for (std::size_t i = 0; i < a.files.size(); ++i) {
-    if (a.files[i].target != b.files[i].target || a.files[i].aside != b.files[i].aside) {
+    if (a.files[i].target != b.files[i].target || a.files[i].aside != b.files[i].aside ||
+        a.files[i].copy != b.files[i].copy || a.files[i].progress != b.files[i].progress) {
       return false;
     }
   }

@@ -9,7 +9,7 @@
 
 #include "common/text.hpp"
 #include "fuzz_check.hpp"
-#include "update/unpack.hpp"
+#include "update/install/unpack.hpp"
 
 namespace {
 

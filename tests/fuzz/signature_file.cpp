@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fuzz_check.hpp"
-#include "update/release_keys.hpp"
-#include "update/signature_check.hpp"
+#include "update/verify/release_keys.hpp"
+#include "update/verify/signature_check.hpp"
 
 namespace {
 

@@ -42,6 +42,18 @@ TEST(CommandLine, ReadsPackAndTakesFilesAfterTheEndOfOptions) {
             ".");
 }
 
+TEST(CommandLine, ReadsRecordWithTheChecksOptionsAndItsOutputFolder) {
+  const auto parsed = parse_command_line(
+      {"record", "--out", "dist", "answer.json", "--installed=0.2.4", "--digest-list", "SUMS"});
+  ASSERT_TRUE(parsed) << parsed.error();
+  const auto& record = std::get<RecordCommand>(parsed.value());
+  EXPECT_EQ(record.out_dir, "dist");
+  EXPECT_EQ(record.check.release_file, "answer.json");
+  EXPECT_EQ(record.check.installed_version, "0.2.4");
+  EXPECT_EQ(record.check.digest_list, "SUMS");
+  EXPECT_EQ(std::get<RecordCommand>(parse_command_line({"record", "a.json"}).value()).out_dir, ".");
+}
+
 TEST(CommandLine, RefusesWhatItCannotRead) {
   const Args wrong[] = {
       {},
@@ -51,6 +63,12 @@ TEST(CommandLine, RefusesWhatItCannotRead) {
       {"check", "a.json", "--installed"},
       {"check", "a.json", "--json=yes"},
       {"check", "a.json", "--verbose"},
+      {"check", "a.json", "--out", "dist"},  // check writes nothing
+      {"record"},
+      {"record", "--out", "dist"},
+      {"record", "a.json", "--out"},
+      {"record", "a.json", "b.json"},
+      {"record", "a.json", "--json"},  // its report is for reading; the record is the output
       {"pack", "zelto.exe"},
       {"pack", "--version", "0.2.4"},
       {"pack", "--version"},

@@ -2,7 +2,11 @@
 
 #include <imgui.h>
 
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "shell/key_queue.hpp"
@@ -16,12 +20,24 @@ namespace zelto::testing {
 class FakeHost : public GuiHost {
  public:
   void request_frame() override { ++frame_requests; }
+  // Counts the wakes; safe to call from any thread and after the host is gone.
+  std::function<void()> waker() override {
+    return [count = wakes] { ++*count; };
+  }
   void request_close() override { ++close_requests; }
   std::optional<void*> create_texture(const RgbaImage& image) override;
   void destroy_texture(void* texture) override;
   std::optional<KeyPress> take_key_press() override { return keys.take(); }
+  void show_accessible(AccessibleFrame frame) override { accessible = std::move(frame); }
+  std::optional<int> take_accessible_press() override {
+    if (accessible_presses.empty()) return std::nullopt;
+    const int key = accessible_presses.front();
+    accessible_presses.erase(accessible_presses.begin());
+    return key;
+  }
 
   int frame_requests = 0;
+  std::shared_ptr<std::atomic<int>> wakes = std::make_shared<std::atomic<int>>(0);
   // Frames before which the application built its fonts again.
   int font_rebuilds = 0;
   int close_requests = 0;
@@ -30,6 +46,10 @@ class FakeHost : public GuiHost {
   std::vector<void*> live_textures;
   // Presses typed and not yet taken by the window, as the shells keep them.
   KeyQueue keys;
+  // What the last frame showed to assistive technology, and the buttons it
+  // is to press (element keys), oldest first.
+  AccessibleFrame accessible;
+  std::vector<int> accessible_presses;
 };
 
 // One Dear ImGui context for the life of the object, current while it lives.

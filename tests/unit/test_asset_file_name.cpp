@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "update/asset_file_name.hpp"
+#include "update/fetch/asset_file_name.hpp"
 
 namespace zelto {
 namespace {

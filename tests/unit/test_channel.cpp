@@ -30,6 +30,31 @@ TEST(Channel, SendingAfterTheReceiverIsGoneIsDropped) {
   EXPECT_FALSE(tx.send(7));
 }
 
+// The window does not wait on the channel: each message the receiver can
+// take, and the sender's end, must reach it through the wake.
+TEST(Channel, TheWakeIsCalledForEachDeliveredMessageAndWhenTheSenderGoes) {
+  int wakes = 0;
+  std::optional<int> got;
+  {
+    auto [tx, rx] = IntChannel::create([&] { ++wakes; });
+    EXPECT_EQ(wakes, 0);
+    tx.send(1);
+    EXPECT_EQ(wakes, 1);
+    ASSERT_EQ(rx.try_receive(got), IntChannel::Poll::message) << "the message is there when woken";
+    tx.send(2);
+    tx.send(3);
+    EXPECT_EQ(wakes, 3);
+    { auto gone = std::move(tx); }
+    EXPECT_EQ(wakes, 4) << "a worker that ends without a last message still wakes the window";
+  }
+  {
+    auto [tx, rx] = IntChannel::create([&] { ++wakes; });
+    { auto gone = std::move(rx); }
+    EXPECT_FALSE(tx.send(7));
+    EXPECT_EQ(wakes, 4) << "a dropped message wakes nothing";
+  }
+}
+
 TEST(Channel, BlockingReceiveWakesForMessagesFromAnotherThread) {
   auto [tx, rx] = IntChannel::create();
   std::thread worker([sender = std::move(tx)]() mutable {

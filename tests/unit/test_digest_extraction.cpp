@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "update/digest.hpp"
+#include "update/verify/digest.hpp"
 
 namespace zelto {
 namespace {

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "update/digest_list.hpp"
-#include "update/integrity_check.hpp"
+#include "update/verify/digest_list.hpp"
+#include "update/verify/integrity_check.hpp"
 
 namespace zelto {
 namespace {

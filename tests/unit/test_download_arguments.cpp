@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "update/download.hpp"
+#include "update/fetch/download.hpp"
 
 namespace zelto {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "update/download_progress.hpp"
+#include "update/fetch/download_progress.hpp"
 
 namespace zelto {
 namespace {

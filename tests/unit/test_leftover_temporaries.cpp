@@ -8,7 +8,7 @@
 #include "platform/paths.hpp"
 #include "platform/temporary_name.hpp"
 #include "support/test_env.hpp"
-#include "update/leftover_temporaries.hpp"
+#include "update/install/leftover_temporaries.hpp"
 
 namespace zelto {
 namespace {

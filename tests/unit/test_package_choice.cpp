@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "update/package_choice.hpp"
+#include "update/fetch/package_choice.hpp"
 
 namespace zelto {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "update/partial_record.hpp"
+#include "update/fetch/partial_record.hpp"
 
 namespace zelto {
 namespace {

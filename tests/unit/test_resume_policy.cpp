@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "update/resume_policy.hpp"
+#include "update/fetch/resume_policy.hpp"
 
 namespace zelto {
 namespace {

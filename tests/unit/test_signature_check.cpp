@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "update/release_keys.hpp"
-#include "update/signature_check.hpp"
+#include "update/verify/release_keys.hpp"
+#include "update/verify/signature_check.hpp"
 
 namespace zelto {
 namespace {

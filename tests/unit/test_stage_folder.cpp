@@ -7,7 +7,7 @@
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "support/test_env.hpp"
-#include "update/stage_folder.hpp"
+#include "update/fetch/stage_folder.hpp"
 
 namespace zelto {
 namespace {

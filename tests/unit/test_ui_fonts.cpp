@@ -4,9 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -17,24 +15,17 @@
 #include "support/headless_gui.hpp"
 #include "support/test_env.hpp"
 #include "support/test_fonts.hpp"
-#include "ui/font_check.hpp"
-#include "ui/font_library.hpp"
+#include "ui/font_face.hpp"
 #include "ui/fonts.hpp"
 #include "ui/window_glyphs.hpp"
 
 namespace zelto {
 namespace {
 
+using testing::FontFolder;
 using testing::HeadlessGui;
-using testing::ScopedEnv;
+using testing::random_bytes;
 using testing::TempFolder;
-
-std::string random_bytes(std::size_t size, std::string head = {}) {
-  std::mt19937 generator(20261215);
-  std::uniform_int_distribution<int> byte(0, 255);
-  while (head.size() < size) head.push_back(static_cast<char>(byte(generator)));
-  return head;
-}
 
 // A body as people write release notes: Vietnamese, symbols, Greek, Cyrillic,
 // Polish and other Latin letters, Chinese, Japanese and Korean.
@@ -60,70 +51,10 @@ std::vector<char32_t> decode(const std::string& text) {
   return out;
 }
 
-// A Windows folder of the test's own whose Fonts folder holds the given
-// files; every other font stays out of reach through WINDIR.
-class FontFolder {
- public:
-  FontFolder() : windir_env_("WINDIR", windir_.path()) {
-    (void)platform::create_directories(fonts());
-  }
-  std::string fonts() const { return platform::join_path(windir_.path(), "Fonts"); }
-  void put(const std::string& name, const std::string& bytes) const {
-    ASSERT_TRUE(platform::write_file_atomic(platform::join_path(fonts(), name), bytes));
-  }
-
- private:
-  TempFolder windir_{"ui-font-folder"};
-  ScopedEnv windir_env_;
-};
-
-TEST(FontCheck, DamagedFilesAreRefused) {
-  const auto dejavu = testing::read_test_font(testing::dejavu_sans);
-  if (!dejavu) GTEST_SKIP() << "DejaVu Sans is not installed";
-  std::string table_past_end = *dejavu;
-  table_past_end[12 + 8] = '\x7F';  // first table's offset far beyond the file
-
-  struct Case {
-    const char* what;
-    std::string bytes;
-  };
-  const std::vector<Case> cases = {
-      {"text", "This is not a font, only a text file named segoeui.ttf.\r\n"},
-      {"random bytes", random_bytes(64 * 1024)},
-      {"random bytes behind a TrueType tag", random_bytes(64 * 1024, std::string("\0\1\0\0", 4))},
-      {"random bytes behind a collection tag", random_bytes(4096, "ttcf")},
-      {"only the header", dejavu->substr(0, 12)},
-      {"truncated in the table directory", dejavu->substr(0, 100)},
-      {"truncated in the tables", dejavu->substr(0, 5000)},
-      {"half", dejavu->substr(0, dejavu->size() / 2)},
-      {"one byte short", dejavu->substr(0, dejavu->size() - 1)},
-      {"a table beyond the end", table_past_end},
-      {"empty", ""},
-  };
-  for (const Case& c : cases) {
-    EXPECT_FALSE(is_usable_font(c.bytes)) << c.what;
-    EXPECT_TRUE(glyphs_in_font(c.bytes, 0, {U'A'}).empty()) << c.what;
-  }
-  EXPECT_TRUE(is_usable_font(*dejavu));
-  EXPECT_FALSE(is_usable_font(*dejavu, 1)) << "a single font has no second face";
-  EXPECT_EQ(glyphs_in_font(*dejavu, 0, {U'A', U'ệ', U'€', U'中'}),
-            (std::vector<char32_t>{U'A', U'ệ', U'€'}));
-}
-
-TEST(FontCheck, CollectionsByFace) {
-  const auto cjk = testing::read_test_font(testing::noto_sans_cjk);
-  if (!cjk) GTEST_SKIP() << "Noto Sans CJK is not installed";
-  EXPECT_TRUE(is_usable_font(*cjk, 0));
-  EXPECT_FALSE(is_usable_font(*cjk, 1000));
-  EXPECT_FALSE(is_usable_font(cjk->substr(0, cjk->size() / 2), 0));
-  EXPECT_EQ(glyphs_in_font(*cjk, 0, {U'中', U'한', U'あ'}),
-            (std::vector<char32_t>{U'中', U'한', U'あ'}));
-}
-
 // Damaged files in every place a font is looked for: each is passed over,
 // and the window gets the next usable font or the toolkit's own. Nothing
 // crashes, in the checks or in rasterising.
-TEST(FontCheck, DamagedCandidatesArePassedOver) {
+TEST(LoadFonts, DamagedCandidatesArePassedOver) {
   const auto dejavu = testing::read_test_font(testing::dejavu_sans);
   if (!dejavu) GTEST_SKIP() << "DejaVu Sans is not installed";
   FontFolder folder;
@@ -280,81 +211,99 @@ TEST(FontMemory, FontFilesReachTheToolkitWithoutCopies) {
   EXPECT_TRUE(ImGui::GetIO().Fonts->ConfigData.empty());
 }
 
-// Reads through the file system, counting each path's reads.
-struct CountingReader {
-  std::map<std::string, int> reads;
-  FontLibrary::Reader reader() {
-    return [this](const std::string& path) -> std::optional<std::string> {
-      ++reads[path];
-      auto bytes = platform::read_file(path);
-      if (!bytes) return std::nullopt;
-      return std::move(bytes.value());
-    };
-  }
-};
-
-// U+2FE0 and the next few are unassigned: no font has them.
-TEST(FontLibrary, ACharacterNoFontHasReadsEachFileOnce) {
-  const auto dejavu = testing::read_test_font(testing::dejavu_sans);
-  const auto cjk = testing::read_test_font(testing::noto_sans_cjk);
-  if (!dejavu || !cjk) GTEST_SKIP() << "DejaVu Sans and Noto Sans CJK are needed";
-  FontFolder folder;
-  folder.put("segoeui.ttf", *dejavu);
-  folder.put("seguisym.ttf", *dejavu);
-  folder.put("msyh.ttc", *cjk);
-  folder.put("malgun.ttf", "not a font\n");
-
-  CountingReader counting;
-  FontLibrary library(counting.reader());
-  HeadlessGui gui;
-  Fonts fonts = load_fonts(glyph_needs({}, "- Sửa lỗi \u2FE0"), &library);
-  EXPECT_TRUE(fonts.fallbacks().empty());
-  fonts.build(1.0f);
-  EXPECT_FALSE(fonts.add_text("Lỗi: \u2FE1", &library));
-  EXPECT_FALSE(fonts.add_text("Lỗi: \u2FE2\u2FE0", &library));
-  fonts.build(2.0f);
-  Fonts second = load_fonts(glyph_needs({}, "\u2FE3"), &library);
-
-  const std::string msyh = platform::join_path(folder.fonts(), "msyh.ttc");
-  EXPECT_EQ(counting.reads[msyh], 1);
-  EXPECT_EQ(counting.reads[platform::join_path(folder.fonts(), "malgun.ttf")], 1);
-  EXPECT_EQ(counting.reads.count(platform::join_path(folder.fonts(), "segoeui.ttf")), 0u)
-      << "the main font is no fallback";
-  for (const auto& [path, reads] : counting.reads) EXPECT_EQ(reads, 1) << path;
-  EXPECT_GE(counting.reads.size(), 3u);
+TEST(SystemFont, CandidatesComeFromWindir) {
+  const std::string fonts = platform::join_path("D:\\Win", "Fonts");
+  EXPECT_EQ(system_font_candidates(std::string("D:\\Win")),
+            (std::vector<std::string>{platform::join_path(fonts, "segoeui.ttf"),
+                                      platform::join_path(fonts, "tahoma.ttf"),
+                                      platform::join_path(fonts, "arial.ttf")}));
+  EXPECT_EQ(system_font_candidates(std::nullopt)[0],
+            platform::join_path(platform::join_path("C:\\Windows", "Fonts"), "segoeui.ttf"));
 }
 
-// Texts that arrive while the window is open (errors from the system, in any
-// language) get their letters: the atlas is built again, once per new text.
-TEST(FontLibrary, LaterTextsBringTheirCharactersOnce) {
+TEST(SystemFont, FirstUsableFontWins) {
   const auto dejavu = testing::read_test_font(testing::dejavu_sans);
-  const auto cjk = testing::read_test_font(testing::noto_sans_cjk);
-  if (!dejavu || !cjk) GTEST_SKIP() << "DejaVu Sans and Noto Sans CJK are needed";
-  FontFolder folder;
-  folder.put("segoeui.ttf", *dejavu);
-  folder.put("msyh.ttc", *cjk);
+  if (!dejavu) GTEST_SKIP() << "DejaVu Sans is not installed";
+  TempFolder dir("ui-fonts");
+  const std::string missing = platform::join_path(dir.path(), "segoeui.ttf");
+  const std::string empty = dir.write("tahoma.ttf", "");
+  const std::string text = dir.write("text.ttf", "not a font at all\n");
+  const std::string arial = dir.write("arial.ttf", *dejavu);
+  const std::string other = dir.write("other.ttf", *dejavu);
 
-  CountingReader counting;
-  FontLibrary library(counting.reader());
+  auto chosen = first_usable_font({missing, empty, text, arial, other});
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->path, arial);
+  EXPECT_EQ(chosen->bytes, *dejavu);
+
+  chosen = first_usable_font({other, arial});
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->path, other);
+
+  EXPECT_FALSE(first_usable_font({missing, empty, text}));
+}
+
+TEST(SystemFont, SegoeUiIsPreferredInTheWindowsFolder) {
+  const auto dejavu = testing::read_test_font(testing::dejavu_sans);
+  if (!dejavu) GTEST_SKIP() << "DejaVu Sans is not installed";
+  TempFolder windir("ui-windir");
+  ASSERT_TRUE(platform::create_directories(platform::join_path(windir.path(), "Fonts")));
+  const std::string fonts = platform::join_path(windir.path(), "Fonts");
+  // The same font three times, told apart by one trailing byte each.
+  for (const char* name : {"segoeui.ttf", "tahoma.ttf", "arial.ttf"}) {
+    (void)platform::write_file_atomic(platform::join_path(fonts, name), *dejavu + name[0]);
+  }
+  auto chosen = first_usable_font(system_font_candidates(windir.path()));
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->bytes.back(), 's');
+
+  (void)platform::write_file_atomic(platform::join_path(fonts, "segoeui.ttf"), "");
+  chosen = first_usable_font(system_font_candidates(windir.path()));
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->bytes.back(), 't');
+}
+
+// A real TrueType file, when the machine has one, is rasterised at every
+// size with the Vietnamese letters and the symbols the screen writes.
+TEST(SystemFont, BuildsEverySizeAtTheScale) {
+  std::optional<FontFile> file;
+  for (const std::string& path : testing::test_font_paths(testing::dejavu_sans)) {
+    file = first_usable_font({path});
+    if (file) break;
+  }
+  if (!file) file = first_usable_font({"C:\\windows\\Fonts\\tahoma.ttf"});
+  if (!file) GTEST_SKIP() << "no TrueType font on this machine";
+
   HeadlessGui gui;
-  Fonts fonts = load_fonts(glyph_needs({"Zelto Update"}, "- Nhanh hơn"), &library);
-  EXPECT_TRUE(counting.reads.empty()) << "the main font has every character";
-  fonts.build(1.0f);
-  ImFont* error_font = fonts.get(12.5f);
-  EXPECT_EQ(error_font->FindGlyphNoFallback(U'拒'), nullptr);
-
-  EXPECT_TRUE(fonts.add_text("Không ghi được tệp: 拒绝访问。", &library));
-  EXPECT_FALSE(fonts.add_text("Không ghi được tệp: 拒绝访问。", &library));
-  EXPECT_FALSE(fonts.add_text("拒绝", &library)) << "no new character";
-  EXPECT_TRUE(fonts.add_text("Lỗi 😀", &library)) << "the main font has the emoji";
-  fonts.build(1.0f);
-  EXPECT_EQ(counting.reads[platform::join_path(folder.fonts(), "msyh.ttc")], 1);
+  Fonts fonts(file);
+  fonts.build(1.5f);
+  ASSERT_TRUE(ImGui::GetIO().Fonts->IsBuilt());
+  EXPECT_EQ(ImGui::GetIO().Fonts->Fonts.Size, static_cast<int>(std::size(font_sizes_pt)));
   for (float points : font_sizes_pt) {
     ImFont* font = fonts.get(points);
-    for (char32_t c : {U'拒', U'访', U'。', U'😀'})
-      EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr)
-          << points << " pt, U+" << std::hex << static_cast<unsigned>(c);
+    ASSERT_NE(font, nullptr);
+    EXPECT_FLOAT_EQ(font->FontSize, points * 1.5f) << points;
+    // Vietnamese letters, bullet, arrow, and the dash and quote of release notes.
+    for (ImWchar c : {ImWchar{0x1EC7} /* ệ */, ImWchar{0x0111} /* đ */, ImWchar{0x2022},
+                      ImWchar{0x2192}, ImWchar{0x2014} /* — */, ImWchar{0x2019} /* ’ */}) {
+      EXPECT_NE(font->FindGlyphNoFallback(c), nullptr) << points << " U+" << std::hex << c;
+    }
   }
+  // The nearest size is found for a size that is not built.
+  EXPECT_EQ(fonts.get(19.0f), fonts.get(20.0f));
+
+  // Rebuilding for another scale replaces the atlas instead of adding to it.
+  fonts.build(1.0f);
+  EXPECT_EQ(ImGui::GetIO().Fonts->Fonts.Size, static_cast<int>(std::size(font_sizes_pt)));
+  EXPECT_FLOAT_EQ(fonts.get(13.5f)->FontSize, 13.5f);
+}
+
+TEST(SystemFont, WithoutAFileTheToolkitFontIsUsed) {
+  HeadlessGui gui;
+  Fonts fonts;
+  fonts.build(2.0f);
+  ASSERT_TRUE(ImGui::GetIO().Fonts->IsBuilt());
+  EXPECT_FLOAT_EQ(fonts.get(20.0f)->FontSize, 40.0f);
 }
 
 }  // namespace

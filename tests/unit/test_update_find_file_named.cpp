@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "update/find_file_named.hpp"
+#include "update/install/find_file_named.hpp"
 
 namespace zelto {
 namespace {

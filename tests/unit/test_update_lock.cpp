@@ -1,18 +1,28 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/environment.hpp"
+#include "platform/files.hpp"
+#include "platform/paths.hpp"
 #include "support/test_env.hpp"
 #include "update/update_lock.hpp"
 
 namespace zelto {
 namespace {
 
-// The lock of the user's temporary folder, here a folder of the test's own.
+// The lock of the launcher's folder of this machine and of the user's
+// temporary folder, here folders of the test's own.
 class UpdateLock : public ::testing::Test {
  protected:
+  std::string lock_file() const {
+    return platform::join_path(platform::join_path(temp.path(), "Zelto"), "zelto_update.lock");
+  }
+
   testing::TempFolder temp{"update-lock"};
+  testing::ScopedEnv localappdata{"LOCALAPPDATA", temp.path()};
   testing::ScopedEnv tmpdir{"TMPDIR", temp.path()};
   testing::ScopedEnv tmp{"TMP", temp.path()};
   testing::ScopedEnv temp_env{"TEMP", temp.path()};
@@ -44,6 +54,40 @@ TEST_F(UpdateLock, AStartsCleanUpRunsHoldingTheLockOnlyWhenNoUpdateRuns) {
   run->release();
   EXPECT_TRUE(unless_an_update_runs([&] { ran = true; }));
   EXPECT_TRUE(ran);
+}
+
+// A temporary-file cleaner that removes the lock's name while a run holds it
+// must not let a second run in.
+TEST_F(UpdateLock, ALockWhoseFileLostItsNameStillKeepsTheNextRunOut) {
+  auto run = take_update_lock();
+  ASSERT_TRUE(run && run->held());
+  ASSERT_TRUE(platform::path_exists(lock_file()));
+  // Windows refuses the delete while the lock is held; elsewhere it goes.
+  if (platform::remove_file(lock_file())) {
+    const auto second = take_update_lock();
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(second->held());
+  }
+  run->release();
+  const auto after = take_update_lock();
+  ASSERT_TRUE(after);
+  EXPECT_TRUE(after->held());
+}
+
+// A start's clean-up (which may replay an interrupted change for seconds)
+// holds the lock without a run's mark: a window pressing Update waits for it
+// instead of reporting another window's update.
+TEST_F(UpdateLock, AStartsCleanUpIsWaitedForAndNotTakenForAnUpdate) {
+  auto clean_up = try_update_lock();
+  ASSERT_TRUE(clean_up && clean_up->held());
+  std::thread ends([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    clean_up->release();
+  });
+  const auto run = take_update_lock();
+  ends.join();
+  ASSERT_TRUE(run);
+  EXPECT_TRUE(run->held());
 }
 
 }  // namespace

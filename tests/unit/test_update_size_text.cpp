@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "update/size_text.hpp"
+#include "update/fetch/size_text.hpp"
 
 namespace zelto {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "update/unpack.hpp"
+#include "update/install/unpack.hpp"
 
 namespace zelto {
 namespace {

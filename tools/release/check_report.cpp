@@ -6,9 +6,9 @@
 #include "startup/version.hpp"
 #include "ui/release_notes.hpp"
 #include "ui/screen_model.hpp"
-#include "update/asset_file_name.hpp"
-#include "update/package_choice.hpp"
-#include "update/size_text.hpp"
+#include "update/fetch/asset_file_name.hpp"
+#include "update/fetch/package_choice.hpp"
+#include "update/fetch/size_text.hpp"
 
 namespace zelto::release_tool {
 namespace {

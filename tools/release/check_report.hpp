@@ -6,8 +6,8 @@
 
 #include "common/result.hpp"
 #include "release/github_release.hpp"
-#include "update/integrity_check.hpp"
-#include "update/signature_check.hpp"
+#include "update/verify/integrity_check.hpp"
+#include "update/verify/signature_check.hpp"
 
 // What the launcher would do with a release, worked out with the launcher's
 // own functions. Pure: the edges read the files and fetch the digest list.

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "update/signature_check.hpp"
+#include "update/verify/signature_check.hpp"
 
 namespace zelto::release_tool {
 
@@ -21,8 +21,16 @@ const char* const usage_text =
     "      --public-key (the second line of minisign.pub, repeatable; default: the keys\n"
     "      the tool was built with) checks the digest list's signature as a launcher\n"
     "      built with those keys does, on the published signature or --signature FILE\n"
-    "exit codes of check: 0 the release installs, 1 the launcher would not install it,\n"
-    "  2 the file cannot be read or decoded (or the command line is wrong)\n"
+    "      (a release record, zelto-release.json, is read as an answer)\n"
+    "  zelto-release record ANSWER.json [--out DIR] [--installed VERSION] [--package FILE]\n"
+    "                       [--digest-list FILE] [--public-key KEY]... [--signature FILE]\n"
+    "      writes DIR/zelto-release.json, the release record launchers fetch from the web\n"
+    "      host when the API refuses them, from the release's answer as published\n"
+    "      (gh api repos/OWNER/REPO/releases/tags/TAG > ANSWER.json); it checks the record\n"
+    "      as check does and writes nothing for a release the launcher would not install\n"
+    "exit codes of check and record: 0 the release installs (record: and was written),\n"
+    "  1 the launcher would not install it, 2 the file cannot be read or decoded (or the\n"
+    "  command line is wrong)\n"
     "exit codes of pack: 0 written and checked, 1 refused or failed, 2 command line wrong\n";
 
 namespace {
@@ -103,7 +111,9 @@ Out parse_pack(ArgReader& reader) {
   return Out::ok(std::move(pack));
 }
 
-Out parse_check(ArgReader& reader) {
+// `check`, or with `out_dir` the check of `record`, which also takes --out
+// and writes no report in JSON.
+Out parse_check(ArgReader& reader, const std::string& name, std::string* out_dir = nullptr) {
   CheckCommand check;
   bool have_file = false;
   while (!reader.done()) {
@@ -111,14 +121,18 @@ Out parse_check(ArgReader& reader) {
     const std::string arg = reader.take(is_option);
     if (!is_option) {
       if (arg.empty()) continue;
-      if (have_file) return Out::fail("check takes one release file");
+      if (have_file) return Out::fail(name + " takes one release file");
       check.release_file = arg;
       have_file = true;
       continue;
     }
-    if (arg == "--json") {
+    if (arg == "--json" && !out_dir) {
       if (reader.has_pending_value()) return Out::fail("--json takes no value");
       check.json = true;
+    } else if (arg == "--out" && out_dir) {
+      auto value = reader.value();
+      if (!value) return Out::fail(arg + " needs a value");
+      *out_dir = std::move(*value);
     } else if (arg == "--installed" || arg == "--package" || arg == "--digest-list" ||
                arg == "--public-key" || arg == "--signature") {
       auto value = reader.value();
@@ -139,11 +153,19 @@ Out parse_check(ArgReader& reader) {
         check.digest_list = std::move(*value);
       }
     } else {
-      return Out::fail("check: unknown option " + arg);
+      return Out::fail(name + ": unknown option " + arg);
     }
   }
-  if (!have_file) return Out::fail("check needs the release file");
+  if (!have_file) return Out::fail(name + " needs the release file");
   return Out::ok(std::move(check));
+}
+
+Out parse_record(ArgReader& reader) {
+  RecordCommand record;
+  auto check = parse_check(reader, "record", &record.out_dir);
+  if (!check) return check;
+  record.check = std::get<CheckCommand>(std::move(check).value());
+  return Out::ok(std::move(record));
 }
 
 }  // namespace
@@ -155,7 +177,8 @@ Result<Command> parse_command_line(const std::vector<std::string>& args) {
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   ArgReader reader(rest);
   if (command == "pack") return parse_pack(reader);
-  if (command == "check") return parse_check(reader);
+  if (command == "check") return parse_check(reader, "check");
+  if (command == "record") return parse_record(reader);
   return Out::fail("unknown command " + command);
 }
 

@@ -34,7 +34,14 @@ struct CheckCommand {
   std::optional<std::string> signature;
 };
 
-using Command = std::variant<HelpCommand, PackCommand, CheckCommand>;
+// Writes the release record of a published release, after checking it as
+// `check` does; the check's options stand as they do there.
+struct RecordCommand {
+  CheckCommand check;  // `release_file` is the release's answer
+  std::string out_dir = ".";
+};
+
+using Command = std::variant<HelpCommand, PackCommand, CheckCommand, RecordCommand>;
 
 // Options may stand anywhere, as "--name VALUE" or "--name=VALUE"; "--" ends
 // them. The error is a one-line description for the usage message.

@@ -20,13 +20,15 @@
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "release/github_release.hpp"
+#include "release/release_service.hpp"
+#include "release_record.hpp"
 #include "report_format.hpp"
 #include "sha256.hpp"
-#include "update/download.hpp"
-#include "update/package_choice.hpp"
-#include "update/release_keys.hpp"
-#include "update/signature_check.hpp"
-#include "update/size_text.hpp"
+#include "update/fetch/download.hpp"
+#include "update/fetch/package_choice.hpp"
+#include "update/fetch/size_text.hpp"
+#include "update/verify/release_keys.hpp"
+#include "update/verify/signature_check.hpp"
 
 namespace zelto::release_tool {
 namespace {
@@ -121,24 +123,68 @@ std::optional<SignatureInput> examine_signature(const CheckCommand& command,
   return input;
 }
 
-int run_check(const CheckCommand& command) {
-  CheckReport report;
-  const auto bytes = platform::read_file(command.release_file);
+CheckReport check_decoded(const CheckCommand& command, const Result<GitHubRelease>& decoded) {
+  CheckOptions options;
+  options.installed_version = command.installed_version;
+  if (command.package && decoded) options.package = examine_package(command, decoded);
+  if (decoded) options.signing = examine_signature(command, decoded.value(), options.package);
+  return make_check_report(command.release_file, decoded, options);
+}
+
+// The release file decoded as the launcher decodes the service's answer,
+// after reading it as UTF-8 with invalid sequences replaced; or the report
+// of a file that cannot be read.
+std::variant<Result<GitHubRelease>, CheckReport> read_release_file(const std::string& path) {
+  const auto bytes = platform::read_file(path);
   if (!bytes) {
-    report = make_unreadable_report(command.release_file,
-                                    "cannot read the file: " + bytes.error().text());
-  } else {
-    // The launcher decodes the service's answer after reading it as UTF-8
-    // with invalid sequences replaced; so does this check.
-    const auto decoded = decode_release(text::from_utf8_lossy(bytes.value()));
-    CheckOptions options;
-    options.installed_version = command.installed_version;
-    if (command.package && decoded) options.package = examine_package(command, decoded);
-    if (decoded) options.signing = examine_signature(command, decoded.value(), options.package);
-    report = make_check_report(command.release_file, decoded, options);
+    return make_unreadable_report(path, "cannot read the file: " + bytes.error().text());
   }
+  return decode_release(text::from_utf8_lossy(bytes.value()));
+}
+
+int run_check(const CheckCommand& command) {
+  auto read = read_release_file(command.release_file);
+  const CheckReport report = std::holds_alternative<CheckReport>(read)
+                                 ? std::get<CheckReport>(std::move(read))
+                                 : check_decoded(command, std::get<0>(read));
   print(stdout, command.json ? report_json(report) : report_text(report));
   return exit_code(report.verdict);
+}
+
+// The record is checked as launchers will read it, from its own text: what
+// they are offered is what the check saw.
+int run_record(const RecordCommand& command) {
+  auto read = read_release_file(command.check.release_file);
+  if (auto* unreadable = std::get_if<CheckReport>(&read)) {
+    print(stdout, report_text(*unreadable));
+    return exit_code(unreadable->verdict);
+  }
+  const auto& answer = std::get<0>(read);
+  std::optional<std::string> record_text;
+  if (answer) record_text = release_record_json(release_record(answer.value()));
+  const CheckReport report =
+      check_decoded(command.check, record_text ? decode_release(*record_text) : answer);
+  print(stdout, report_text(report));
+  if (report.verdict != Verdict::installs) {
+    print(stderr, "zelto-release record: nothing written\n");
+    return exit_code(report.verdict);
+  }
+  const std::string path =
+      platform::join_path(command.out_dir, std::string(release_service::record_name));
+  if (const auto made = platform::create_directories(command.out_dir); !made) {
+    print(stderr, "zelto-release record: cannot create " + command.out_dir + ": " +
+                      made.error().text() + "\n");
+    return 1;
+  }
+  if (const auto written = platform::write_file_atomic(path, *record_text); !written) {
+    print(stderr,
+          "zelto-release record: cannot write " + path + ": " + written.error().text() + "\n");
+    return 1;
+  }
+  print(stdout, "wrote " + path + " (" + std::to_string(report.release->assets.size()) +
+                    " assets)\nupload it as an asset of the release tagged " +
+                    report.release->tag_name + "\n");
+  return 0;
 }
 
 ZipTime archive_time() {
@@ -195,6 +241,9 @@ int run(const std::vector<std::optional<std::string>>& raw_args) {
     return 0;
   }
   if (const auto* pack = std::get_if<PackCommand>(&command.value())) return run_pack(*pack);
+  if (const auto* record = std::get_if<RecordCommand>(&command.value())) {
+    return run_record(*record);
+  }
   return run_check(std::get<CheckCommand>(command.value()));
 }
 

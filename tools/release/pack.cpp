@@ -7,8 +7,8 @@
 #include "platform/paths.hpp"
 #include "sha256.hpp"
 #include "startup/install_paths.hpp"
-#include "update/integrity_check.hpp"
-#include "update/package_choice.hpp"
+#include "update/fetch/package_choice.hpp"
+#include "update/verify/integrity_check.hpp"
 
 namespace zelto::release_tool {
 namespace {

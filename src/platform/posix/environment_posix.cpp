@@ -13,7 +13,9 @@ std::optional<std::string> get_env(const std::string& name) {
   return std::string(value);
 }
 
-std::optional<std::string> own_executable_path() {
+namespace {
+
+std::optional<std::string> read_own_executable_path() {
   std::vector<char> buffer(256);
   for (;;) {
     const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
@@ -24,6 +26,15 @@ std::optional<std::string> own_executable_path() {
     // Possibly cut short: try again with more room.
     buffer.resize(buffer.size() * 2);
   }
+}
+
+}  // namespace
+
+std::optional<std::string> own_executable_path() {
+  // Read once: once an update renames a new launcher over this one's file,
+  // /proc/self/exe reads "... (deleted)", a path that names nothing.
+  static const std::optional<std::string> path = read_own_executable_path();
+  return path;
 }
 
 std::string temp_dir() {

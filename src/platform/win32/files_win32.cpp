@@ -198,7 +198,15 @@ Status<OsError> write_file_atomic(const std::string& path, const std::string& by
     ::DeleteFileW(temp.c_str());
     return Status<OsError>::fail(error);
   }
-  return move_into_place(temp, path);
+  if (auto placed = move_into_place(temp, path); !placed) return placed;
+  // MOVEFILE_WRITE_THROUGH does not flush a rename within one volume. A
+  // flush of the renamed file commits the volume's metadata log up to the
+  // rename, so the new name outlasts a power cut, as the moves that follow
+  // it on another volume might.
+  Handle renamed(::CreateFileW(widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (renamed.valid()) (void)::FlushFileBuffers(renamed.get());
+  return success();
 }
 
 Status<OsError> create_directories(const std::string& path) {

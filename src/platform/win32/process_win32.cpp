@@ -226,16 +226,20 @@ Result<HANDLE, OsError> start_tool(const detail::ToolRun& run, ChildEnds& child)
                         nullptr, nullptr, &startup.StartupInfo, &info)) {
     return Result<HANDLE, OsError>::fail(last_os_error());
   }
-  // A launcher that runs inside a job of its own which forbids nesting
-  // cannot tie the tool; it still runs.
-  if (const HANDLE job = tools_job()) (void)::AssignProcessToJobObject(job, info.hProcess);
-  if (::ResumeThread(info.hThread) == static_cast<DWORD>(-1)) {
+  // A tool that cannot be tied to the launcher's life (a job of the caller's
+  // that forbids nesting) could outlive a killed launcher and go on writing
+  // into the stage folder or the install folder: it never starts.
+  const auto abandon = [&info] {
     const OsError error = last_os_error();
     ::TerminateProcess(info.hProcess, 1);
     ::CloseHandle(info.hThread);
     ::CloseHandle(info.hProcess);
     return Result<HANDLE, OsError>::fail(error);
+  };
+  if (const HANDLE job = tools_job(); job && !::AssignProcessToJobObject(job, info.hProcess)) {
+    return abandon();
   }
+  if (::ResumeThread(info.hThread) == static_cast<DWORD>(-1)) return abandon();
   ::CloseHandle(info.hThread);
   return Result<HANDLE, OsError>::ok(info.hProcess);
 }

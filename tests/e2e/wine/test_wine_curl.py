@@ -9,11 +9,15 @@ import subprocess
 import tempfile
 import unittest
 
-from wine_support import HAVE_WINE, TEST_CURL, WINE_TIMEOUT, wine_env
+from wine_support import HAVE_WINE, TEST_CURL, WINE_TIMEOUT, prepare_prefix, wine_env
 
 
 @unittest.skipUnless(HAVE_WINE and TEST_CURL.exists(), "Wine and the test curl.exe are needed")
 class WineCurlTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        prepare_prefix()
+
     def test_it_is_built_like_windows_own_curl(self):
         run = subprocess.run(["wine", str(TEST_CURL), "-V"], env=wine_env(), capture_output=True,
                              timeout=WINE_TIMEOUT, stdin=subprocess.DEVNULL,

@@ -126,10 +126,51 @@ class WineHeldFilesTest(WineWindowSession):
         self.assertEqual(run.returncode, 0, run.stderr)
         self.assert_set_old(box)
         self.assertTrue(wait_until(lambda: box.starts(), 30), box.output())
-        strays = [p.name for folder in (box.app_dir, Profile.folders()[0] / "Zelto")
-                  for p in folder.rglob("*")
-                  if p.name.endswith((".zelto-tmp", ".old.exe")) or p.name == "install_journal.txt"]
-        self.assertEqual(strays, [])
+        self.assertEqual(self.strays(box), [])
+
+    def strays(self, box):
+        """What an update may leave for a later start: copies, old files aside,
+        an old launcher, the journal."""
+        folders = (box.app_dir, Profile.folders()[0] / "Zelto", Profile.folders()[1] / "Zelto")
+        return [p.name for folder in folders if folder.exists() for p in folder.rglob("*")
+                if p.name.endswith((".zelto-tmp", ".zelto-aside", ".old.exe"))
+                or p.name == "install_journal.txt"]
+
+    def test_a_replay_held_past_the_patience_waits_for_a_later_start_and_ends_whole(self):
+        # As a kill right after the program moved in leaves it: companion and
+        # program new, their old files under the run's aside names, the
+        # journal "moving". The next start finds zelto.exe held for longer
+        # than it waits; one more start, after the hold, ends with the set old.
+        box = self.sandbox()
+        box.install_old_program()
+        run = "0123456789abcdef"
+        program_aside = box.app_dir / f".zelto.exe.{run}.zelto-aside"
+        companion_aside = box.app_dir / f".zelto-cli.exe.{run}.zelto-aside"
+        program_aside.write_bytes(old_program())
+        box.program.write_bytes(new_program())
+        companion_aside.write_bytes(OLD_COMPANION)
+        box.companion.write_bytes(NEW_COMPANION)
+        journal = Profile.folders()[1] / "Zelto" / "install_journal.txt"
+        journal.parent.mkdir(parents=True, exist_ok=True)
+        lines = ["zelto-install-journal 2", "moving", f"run {run}", "files 2",
+                 windows_path_of(box.companion), windows_path_of(companion_aside), "", "in",
+                 windows_path_of(box.program), windows_path_of(program_aside), "", "in"]
+        journal.write_text("".join(line + "\n" for line in lines), encoding="utf-8")
+        hand_over(journal.parent)
+        self.service.set_latest(release_json("v0.2.3"))
+        holder = self.start_holder(box, "hold", "{stop}", "{log}", windows_path_of(box.program))
+
+        self.run_launcher(box)
+        # Nothing of the unfinished change was cleaned away.
+        self.assertTrue(journal.exists())
+        self.assertEqual(program_aside.read_bytes(), old_program())
+        self.assertEqual(companion_aside.read_bytes(), OLD_COMPANION)
+        holder.end()
+
+        run = self.run_launcher(box)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assert_set_old(box)
+        self.assertEqual(self.strays(box), [])
 
     def assert_set_old(self, box):
         self.assertEqual(box.program.read_bytes(), old_program())

@@ -12,7 +12,6 @@ it was reached and waits for the test's go. Every wait is bounded.
 
 import os
 import signal
-import subprocess
 import time
 
 import wine_support
@@ -21,6 +20,7 @@ from wine_window_session import (FILES_URL, NEW_COMPANION, PACKAGE_NAME, WineWin
                                  new_launcher, new_program, old_program)
 from e2e_support import make_zip  # noqa: E402 (found through wine_support)
 from error_text import drawn_error_text, wait_for_error_text  # noqa: E402
+from launcher_windows import processes_named, start, windows  # noqa: E402
 from x_display import UPDATE_BUTTON, click, wait_until  # noqa: E402
 
 SCREENS = BUILD_DIR / "tools" / "screens" / "zelto-screens.exe"
@@ -47,52 +47,19 @@ def temporaries(folder):
 def curl_processes():
     """The curl.exe processes of the test prefix (Wine names each process
     after its program)."""
-    found = []
     # Read now: the prefix changes when Wine starts to run as the ordinary user.
-    marker = f"WINEPREFIX={wine_support.PREFIX}".encode()
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/comm", "rb") as stream:
-                if stream.read().strip().lower() != b"curl.exe":
-                    continue
-            with open(f"/proc/{entry}/environ", "rb") as stream:
-                if marker in stream.read().split(b"\0"):
-                    found.append(int(entry))
-        except OSError:
-            continue
-    return found
+    return processes_named("curl.exe", f"WINEPREFIX={wine_support.PREFIX}")
 
 
 class WineOneUpdateAtATime(WineWindowSession):
     def start_window(self, box, **env):
         """Starts one more launcher; its process."""
-        log = open(box.root / f"launcher-{time.monotonic_ns()}.log", "wb")
-        self.addCleanup(log.close)
-        process = subprocess.Popen(wine_command("wine", box.launcher), cwd=box.root,
-                                   env=self.env(**env),
-                                   stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
-
-        def stop():
-            if process.poll() is None:
-                process.kill()
-            process.wait(timeout=60)
-        self.addCleanup(stop)
-        return process
+        return start(self, self.lane(), box.launcher, cwd=box.root,
+                     log=box.root / f"launcher-{time.monotonic_ns()}.log", **env)
 
     def windows(self, count):
         """The visible "Zelto Update" windows, once there are `count` of them."""
-        found = []
-
-        def there():
-            run = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Zelto Update$"],
-                                 capture_output=True, timeout=30, env=self.env(),
-                                 stdin=subprocess.DEVNULL)
-            found[:] = [int(w) for w in run.stdout.split()] if run.returncode == 0 else []
-            return len(found) == count
-        self.assertTrue(wait_until(there, WINE_TIMEOUT, step=0.3), f"windows: {found}")
-        return found
+        return windows(self, self.lane(), "Zelto Update", count)
 
     def package_requests(self):
         return self.asked().count(FILES_URL + PACKAGE_NAME)
@@ -102,6 +69,23 @@ class WineOneUpdateAtATime(WineWindowSession):
             hand_over(output.parent)  # Wine runs as the ordinary user
             return wine_command("wine", SCREENS, "failed", windows_path_of(output), text)
         return drawn_error_text(command, message, self.env(), WINE_TIMEOUT)
+
+    def update_held_at_taskkill(self):
+        """A window's update of a fresh sandbox, held by the taskkill stand-in
+        between its copies and its renames: the sandbox, the launcher's
+        process, its window and the stand-in's folder."""
+        box = self.sandbox()
+        box.install_old_program()
+        pause, pausing = self.pause_at_taskkill(box)
+        self.offer(full_package())
+        # The stand-in learns where to report from the launcher's environment.
+        first = self.start_window(box, **pausing)
+        window = self.windows(1)[0]
+        self.box = box
+        self.click(window, UPDATE_BUTTON, until=lambda: self.package_requests() >= 1)
+        self.assertTrue(wait_until(lambda: (pause / "reached").exists(), WINE_TIMEOUT),
+                        "the update never stopped the program")
+        return box, first, window, pause
 
     def test_update_pressed_in_two_windows_installs_once_and_the_other_window_says_so(self):
         box = self.sandbox()
@@ -146,17 +130,7 @@ class WineOneUpdateAtATime(WineWindowSession):
         self.assertEqual(self.package_requests(), 1)
 
     def test_a_second_start_between_the_copies_and_the_renames_leaves_the_first_update_whole(self):
-        box = self.sandbox()
-        box.install_old_program()
-        pause, pausing = self.pause_at_taskkill(box)
-        self.offer(full_package())
-        # The stand-in learns where to report from the launcher's environment.
-        first = self.start_window(box, **pausing)
-        window = self.windows(1)[0]
-        self.box = box
-        self.click(window, UPDATE_BUTTON, until=lambda: self.package_requests() >= 1)
-        self.assertTrue(wait_until(lambda: (pause / "reached").exists(), WINE_TIMEOUT),
-                        "the update never stopped the program")
+        box, first, window, pause = self.update_held_at_taskkill()
         copies = temporaries(box.app_dir)
         self.assertEqual(len(copies), 3, copies)
         self.assertEqual(box.program.read_bytes(), old_program())
@@ -176,6 +150,64 @@ class WineOneUpdateAtATime(WineWindowSession):
         self.assertEqual(box.launcher.read_bytes(), new_launcher())
         self.assertEqual(backup_file().read_bytes(), old_program())
         self.assertEqual(temporaries(box.app_dir), [])
+
+    def test_update_in_a_second_window_after_the_first_completed_leaves_everything_new(self):
+        # Both windows run the old launcher's image, which the first update
+        # could only set aside; the second update must not put it back.
+        box = self.sandbox()
+        box.install_old_program()
+        self.offer(full_package())
+        self.box = box
+        launchers = [self.start_window(box)]
+        first = self.windows(1)[0]
+        launchers.append(self.start_window(box))
+        second = next(w for w in self.windows(2) if w != first)
+        self.xdotool("windowraise", first)
+        time.sleep(0.5)
+        self.click(first, UPDATE_BUTTON, until=lambda: self.package_requests() >= 1)
+        self.assertEqual(launchers[0].wait(timeout=WINE_TIMEOUT), 0)
+        self.assertEqual(box.launcher.read_bytes(), new_launcher())
+
+        self.xdotool("windowraise", second)
+        time.sleep(0.5)
+        self.click(second, UPDATE_BUTTON, until=lambda: self.package_requests() >= 2)
+        # Whatever the second window reports, the set ends whole and new.
+        if not wait_until(lambda: launchers[1].poll() is not None, WINE_TIMEOUT):
+            self.close_window(second)
+            launchers[1].wait(timeout=WINE_TIMEOUT)
+        self.assertEqual(box.program.read_bytes(), new_program())
+        self.assertEqual(box.companion.read_bytes(), NEW_COMPANION)
+        self.assertEqual(box.launcher.read_bytes(), new_launcher())
+        (box.app_dir / "version-answer.txt").write_text("0.2.4")
+        run = self.run_launcher(box)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(box.launcher.read_bytes(), new_launcher())
+
+    def test_the_lock_file_deleted_while_held_still_keeps_a_second_update_out(self):
+        # Wine's DeleteFileW leaves a held name pending; a cleaner outside
+        # Wine removes it at once, as Windows 10 would with delete sharing.
+        expected = self.drawn_error_text(BUSY_ELSEWHERE)
+        box, first, window, pause = self.update_held_at_taskkill()
+        lock = Profile.folders()[1] / "Zelto" / "zelto_update.lock"
+        self.assertTrue(lock.exists())
+        lock.unlink()
+        copies = temporaries(box.app_dir)
+
+        self.start_window(box)
+        second = next(w for w in self.windows(2) if w != window)
+        self.click(second, UPDATE_BUTTON)
+        self.xdotool("mousemove", "--window", second, 5, 5)
+        wait_for_error_text(self, self.display.name, second, expected, 60,
+                            lambda shot: shot.save_png(BUILD_DIR / "wine-lock-deleted.png"))
+        self.assertEqual(temporaries(box.app_dir), copies)
+        self.assertEqual(self.package_requests(), 1)
+        self.close_window(second)
+
+        (pause / "go").write_bytes(b"")
+        self.assertEqual(first.wait(timeout=WINE_TIMEOUT), 0)
+        self.assertEqual(box.program.read_bytes(), new_program())
+        self.assertEqual(box.companion.read_bytes(), NEW_COMPANION)
+        self.assertEqual(box.launcher.read_bytes(), new_launcher())
 
     def test_curl_ends_with_the_launcher_whether_its_window_is_closed_or_it_is_killed(self):
         # Minutes of download at this pace: a curl.exe left behind would still run.

@@ -11,10 +11,11 @@ import subprocess
 import unittest
 import zipfile
 
-from wine_support import (BUILD_DIR, LAUNCHER, STAND_IN, WINE_TIMEOUT, WineTestCase, wine_env,
-                          windows_path, windows_path_of)
+from wine_support import (BUILD_DIR, LAUNCHER, STAND_IN, WINE_TIMEOUT, WineTestCase, keep_wine_running,
+                          wine_env, windows_path, windows_path_of)
 
 from release_tool_cases import CASES, FIXTURES  # noqa: E402 (found through wine_support's path)
+from e2e_support import record_json  # noqa: E402
 
 TOOL = BUILD_DIR / "tools" / "release" / "zelto-release.exe"
 
@@ -33,12 +34,7 @@ class WineReleaseToolTest(WineTestCase):
         # services are started here, away from the runs' output pipes: a
         # service holding a run's pipe open would make that run's output
         # end only when the server ends.
-        subprocess.run(["wineserver", "-p"], env=wine_env(), timeout=WINE_TIMEOUT, check=True,
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
-        subprocess.run(["wine", "cmd", "/c", "exit"], env=wine_env(), timeout=WINE_TIMEOUT,
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, cwd=self.box.root, check=True)
+        keep_wine_running()
 
     def run_tool(self, *args):
         return subprocess.run(["wine", str(TOOL), *map(str, args)], cwd=self.box.root,
@@ -110,6 +106,29 @@ class WineReleaseToolTest(WineTestCase):
         report = json.loads(check.stdout)
         self.assertEqual(report["local_package"]["sha256"], digest)
         self.assertEqual(report["local_package"]["digest_list"], "listed")
+
+    def test_the_record_of_a_saved_answer_is_written_as_on_linux_and_checks_as_the_answer(self):
+        answer = FIXTURES / "published-v0.2.4.json"
+        dist = self.box.root / "Phát hành" / "bản ghi"
+        run = self.run_tool("record", windows_path(answer), "--out", windows_path_of(dist))
+        self.assertEqual(run.returncode, 0, run.stdout.decode() + run.stderr.decode())
+        record = dist / "zelto-release.json"
+        # Byte for byte the Linux tool's form: line feeds, UTF-8, the answer's key order.
+        expected = json.dumps(record_json(json.loads(answer.read_text(encoding="utf-8"))),
+                              indent=2, ensure_ascii=False) + "\n"
+        self.assertEqual(record.read_bytes(), expected.encode())
+
+        reports = [json.loads(self.run_tool("check", path, "--json").stdout)
+                   for path in (windows_path(answer), windows_path_of(record))]
+        for report in reports:
+            report.pop("source")
+        self.assertEqual(reports[0], reports[1])
+
+        refused = self.run_tool("record", windows_path(FIXTURES / "not-newer.json"), "--out",
+                                windows_path_of(self.box.root / "none"))
+        self.assertEqual(refused.returncode, 1)
+        self.assertIn(b"problem: ", refused.stdout)
+        self.assertFalse((self.box.root / "none").exists())
 
     def test_pack_refuses_a_release_without_zelto_exe_and_writes_nothing(self):
         folder = self.box.root / "Bản dựng"

@@ -17,7 +17,8 @@ import unittest
 import zipfile
 from pathlib import Path
 
-from wine_support import BUILD_DIR, HAVE_WINE, WINE_TIMEOUT, prepare_prefix, stop_wine, wine_env
+from wine_support import (BUILD_DIR, HAVE_WINE, WINE_TIMEOUT, keep_wine_running, prepare_prefix,
+                          stop_wine, wine_env)
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 from e2e_support import make_zip  # noqa: E402
@@ -81,12 +82,7 @@ class StandinTestCase(unittest.TestCase):
         prepare_prefix()
         # One Wine server for the whole class: starting a fresh one for each
         # of the many short runs would cost seconds apiece.
-        # The server, and the Wine services the first program starts, stay in
-        # the background: none of them may hold a pipe of ours open.
-        for command in (["wineserver", "-p"], ["wine", "cmd", "/c", "exit"]):
-            subprocess.run(command, env=wine_env(), check=True, timeout=WINE_TIMEOUT,
-                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, cwd=tempfile.gettempdir())
+        keep_wine_running()
 
     @classmethod
     def tearDownClass(cls):

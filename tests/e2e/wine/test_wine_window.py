@@ -12,8 +12,9 @@ from wine_support import (BUILD_DIR, SIZE_MOVE_PROBE, WINE_TIMEOUT, WineTestCase
 # wine_support puts the shared end-to-end helpers, one folder up, on the path.
 from e2e_support import ReleaseServer, long_release_body, release_json, single_paragraph  # noqa: E402
 from notes_pixels import scroll_through_notes  # noqa: E402
-from x_display import (LAUNCH_BUTTON, WINDOW_HEIGHT, WINDOW_WIDTH, Display,  # noqa: E402
-                       ask_window_to_close, find_window, tap, wait_until)
+from x_display import LAUNCH_BUTTON, Display, ask_window_to_close, tap, wait_until  # noqa: E402
+from launcher_windows import one_window, stop, wait_for_exit  # noqa: E402
+from wine_lane import WineLane  # noqa: E402
 
 HAVE_TOOLS = shutil.which("Xvfb") and shutil.which("xdotool")
 
@@ -31,35 +32,21 @@ class WineWindowTest(WineTestCase):
         self.assertEqual(run.returncode, 0, (args, run.stderr))
         return run.stdout.decode(errors="replace")
 
+    def lane(self):
+        return WineLane(lambda **changes: wine_env(DISPLAY=self.display.name, **changes))
+
     def find_window(self, launcher):
-        window = find_window(wine_env(DISPLAY=self.display.name), "^Zelto Update$", WINE_TIMEOUT)
-        if window is None:
-            self.fail(f"no window appeared; launcher exit code {launcher.poll()}, "
-                      f"output:\n{self.box.output()}")
-        return window
+        return one_window(self, self.lane(), "Zelto Update", launcher, self.box.output)
 
     def test_preview_opens_the_update_window_which_closes_on_request(self):
         self.box.install_program()
         launcher = self.box.start_launcher("--preview", DISPLAY=self.display.name)
-
-        def stop():
-            if launcher.poll() is None:
-                launcher.kill()  # the rest of the prefix's processes go with the server
-            launcher.wait(timeout=60)
-        self.addCleanup(stop)
-
+        self.addCleanup(stop, launcher)  # the rest of the prefix's processes go with the server
+        # Checked for its title and its size.
         window = self.find_window(launcher)
-        self.assertEqual(self.xdotool("getwindowname", window).strip(), "Zelto Update")
-        self.assertIn(f"Geometry: {WINDOW_WIDTH}x{WINDOW_HEIGHT}",
-                      self.xdotool("getwindowgeometry", window))
 
         ask_window_to_close(self.display.name, window)
-        try:
-            code = launcher.wait(timeout=WINE_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            self.fail(f"the launcher still runs after the close request; output:\n"
-                      f"{self.box.output()}")
-        self.assertEqual(code, 0, self.box.output())
+        wait_for_exit(self, launcher, WINE_TIMEOUT, self.box.output)
         wait_for_wine_to_end()
         self.assertEqual(self.box.starts(), [])  # the preview never starts the program
 
@@ -79,18 +66,8 @@ class WineWindowTest(WineTestCase):
         service.set_latest(release_json("v0.2.4", body=body))
         launcher = self.box.start_launcher(
             DISPLAY=self.display.name, CURL_HOME=curl_home(self.box.root / "curl", service))
-
-        def stop():
-            if launcher.poll() is None:
-                launcher.kill()
-            launcher.wait(timeout=60)
-        self.addCleanup(stop)
-        try:
-            found = self.xdotool("search", "--sync", "--onlyvisible", "--name", "^Zelto Update$",
-                                 timeout=WINE_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            self.fail(f"no window appeared; output:\n{self.box.output()}")
-        window = int(found.split()[0])
+        self.addCleanup(stop, launcher)
+        window = self.find_window(launcher)
 
         def keep_shot(shot, step):
             (BUILD_DIR / "e2e-screenshots").mkdir(exist_ok=True)
@@ -134,7 +111,7 @@ class WineWindowTest(WineTestCase):
         release that reach it before the same frame must still count."""
         self.box.install_program()
         launcher = self.box.start_launcher("--preview", DISPLAY=self.display.name)
-        self.addCleanup(lambda: launcher.poll() is None and launcher.kill())
+        self.addCleanup(stop, launcher)
         window = self.find_window(launcher)
 
         tap(wine_env(DISPLAY=self.display.name), window, LAUNCH_BUTTON)

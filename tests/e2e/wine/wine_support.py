@@ -2,6 +2,21 @@ r"""Shared pieces of the end-to-end tests of the Windows build under Wine.
 
 The launcher runs in a Wine prefix of its own inside the build folder, made
 once by the first run and reused afterwards, so ~/.wine is never touched.
+Test processes that run at the same time never share a prefix (nor, so, a
+Wine server, a registry or a profile): each takes the first free prefix of
+the build folder, "e2e-wineprefix", then "e2e-wineprefix.1", ".2" and so on,
+and holds it, by a lock on its file "<prefix>.lock", for as long as it runs.
+`ctest -j N` makes at most N of them per user (about 0.7 GB each); one run after
+another reuses them, as they reused the single prefix before.
+
+No Wine command of the set-up can hold a test forever: each is bounded and
+says what hung, and none is waited on through a pipe. Wine starts programs of
+its own on demand (the desktop, the services and the programs they start),
+and a program started while a command's output is a pipe inherits that pipe
+and keeps it open for as long as it lives, so reading to the pipe's end could
+wait for the whole Wine session; the commands write to files instead, and the
+wait is for the command's own process. The profile's folders are read from
+the prefix's registry files, without starting Wine at all.
 Wine keeps APPDATA and LOCALAPPDATA of its own user profile whatever the Unix
 environment says, so the configuration file lands in that profile; each test
 empties the profile's "Zelto" folders before and after it runs.
@@ -44,7 +59,9 @@ that file is missing) and appends its working folder to "starts.txt" beside it.
 """
 
 import fcntl
+import itertools
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -58,14 +75,43 @@ BUILD_DIR = Path(os.environ.get("ZELTO_WINDOWS_BUILD_DIR", SOURCE_DIR / "build" 
 LAUNCHER = BUILD_DIR / "zelto-launcher.exe"
 STAND_IN = BUILD_DIR / "tests" / "fake-zelto.exe"
 SIZE_MOVE_PROBE = BUILD_DIR / "tests" / "size-move-probe.exe"
-PREFIX = BUILD_DIR / "e2e-wineprefix"
 
 # The shared end-to-end helpers (the Xvfb display, the close request) sit one folder up.
 sys.path.insert(0, str(HERE.parent))
-from e2e_support import (API_HOST, FILES_HOST, TEST_USER, as_ordinary_user,  # noqa: E402
+from e2e_support import (API_HOST, FILES_HOST, TEST_USER, WEB_HOST, as_ordinary_user,  # noqa: E402
                          give_to_ordinary_user, ordinary_user, with_changes)
 
 HAVE_WINE = all(shutil.which(tool) for tool in ("wine", "wineserver", "winepath", "wineboot"))
+
+# Prefixes in use at the same time; far more than any machine runs at once.
+MOST_PREFIXES = 256
+_prefix_lock = None
+
+
+def _take_free_prefix():
+    """The first numbered prefix no other running test process holds, held
+    by this one from now until it ends (the system drops the lock then, even
+    when the process is killed). Programs this process starts do not inherit
+    the lock: Python opens files not inheritable."""
+    global _prefix_lock
+    BUILD_DIR.mkdir(parents=True, exist_ok=True)
+    for number in itertools.count():
+        if number == MOST_PREFIXES:
+            raise RuntimeError(f"all {MOST_PREFIXES} Wine prefixes of {BUILD_DIR} are in use")
+        prefix = BUILD_DIR / ("e2e-wineprefix" + (f".{number}" if number else ""))
+        lock = open(prefix.with_name(prefix.name + ".lock"), "a")
+        try:
+            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except BlockingIOError:
+            lock.close()
+            continue
+        _prefix_lock = lock
+        return prefix
+
+
+# This process's prefix (as root; the ordinary user's sits beside it).
+OWN_PREFIX = _take_free_prefix()
+PREFIX = OWN_PREFIX
 
 # Wine's own start-up and shutdown are slow on a busy machine; these only
 # bound a hang, they are not what the tests measure.
@@ -92,12 +138,26 @@ def curl_home(folder, server=None, ca=None):
     folder.mkdir(parents=True, exist_ok=True)
     if server is None:
         config = (f'connect-to = "{API_HOST}:443:127.0.0.1:9"\n'
-                  f'connect-to = "{FILES_HOST}:443:127.0.0.1:9"\n')
+                  f'connect-to = "{FILES_HOST}:443:127.0.0.1:9"\n'
+                  f'connect-to = "{WEB_HOST}:443:127.0.0.1:9"\n')
     else:
         # Z: is the Unix root; forward slashes, as the file's quotes want them.
         config = server.curl_config(ca=f"Z:{ca or server.ca}")
-    (folder / "_curlrc").write_text(config)
+    _write_whole(folder / "_curlrc", config)
     return windows_path_of(folder)
+
+
+def _write_whole(path, text):
+    """Writes `text` to `path` unless it is there already, renaming a whole
+    new file into place: the offline configuration is shared by every test
+    process, and a curl reading it must never find it half-written."""
+    if path.exists() and path.read_text() == text:
+        return
+    handle, temporary = tempfile.mkstemp(prefix=f".{path.name}.", dir=path.parent)
+    with os.fdopen(handle, "w") as stream:
+        stream.write(text)
+    os.chmod(temporary, 0o644)  # read by the ordinary user's curl
+    os.replace(temporary, path)
 
 
 _as_ordinary_user = False
@@ -110,7 +170,7 @@ def run_wine_as_ordinary_user():
     if user is None:
         return  # the tests already run as an ordinary user
     _as_ordinary_user = True
-    PREFIX = BUILD_DIR / f"e2e-wineprefix-{TEST_USER}"
+    PREFIX = OWN_PREFIX.with_name(f"{OWN_PREFIX.name}-{TEST_USER}")
     PREFIX.mkdir(parents=True, exist_ok=True)
     os.chown(PREFIX, *user)
 
@@ -139,9 +199,37 @@ def wine_env(**changes):
     return with_changes(env, changes)
 
 
+class WineHang(RuntimeError):
+    """A Wine command of the set-up that did not end within its bound."""
+
+
+def run_wine_bounded(command, env, timeout=WINE_TIMEOUT, cwd=None):
+    """Runs `command` (a Wine command line) to its end, within `timeout`
+    seconds, with its output going to files rather than pipes (see the top
+    of this file); a CompletedProcess with stdout and stderr as bytes.
+    Raises WineHang, naming the command and the prefix, when it runs longer."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=out,
+                                   stderr=err, cwd=cwd or tempfile.gettempdir())
+        try:
+            code = process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait(timeout=60)
+            code = None
+        out.seek(0)
+        err.seek(0)
+        run = subprocess.CompletedProcess(command, code, out.read(), err.read())
+    if code is None:
+        shown = " ".join(str(part) for part in command)
+        raise WineHang(f"Wine hung: `{shown}` had not ended after {timeout} s "
+                       f"(prefix {env.get('WINEPREFIX')}); output so far: {run.stdout[-2000:]!r}, "
+                       f"errors: {run.stderr[-2000:]!r}")
+    return run
+
+
 def wine_tool(*args, timeout=WINE_TIMEOUT):
-    run = subprocess.run(wine_command(*args), env=wine_env(), capture_output=True, timeout=timeout,
-                         stdin=subprocess.DEVNULL, cwd=tempfile.gettempdir())
+    run = run_wine_bounded(wine_command(*args), wine_env(), timeout=timeout)
     if run.returncode != 0:
         raise RuntimeError(f"{args} failed with {run.returncode}: {run.stderr!r}")
     return run.stdout.decode(errors="replace")
@@ -161,14 +249,13 @@ def keep_wine_running(**env_changes):
     serves every window until stop_wine."""
     stop_wine()  # a running server keeps its own persistence
     for command in (["wineserver", "-p"], ["wine", "cmd", "/c", "exit"]):
-        subprocess.run(wine_command(*command), env=wine_env(**env_changes), stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       timeout=WINE_TIMEOUT, check=True, cwd=tempfile.gettempdir())
+        run = run_wine_bounded(wine_command(*command), wine_env(**env_changes))
+        if run.returncode != 0:
+            raise RuntimeError(f"{command} failed with {run.returncode}: {run.stderr!r}")
 
 
 def stop_wine():
-    subprocess.run(wine_command("wineserver", "-k"), env=wine_env(), capture_output=True,
-                   timeout=60)
+    run_wine_bounded(wine_command("wineserver", "-k"), wine_env(), timeout=60)
     wait_for_wine_to_end()
 
 
@@ -208,20 +295,59 @@ def import_registry(entries):
         wine_tool("wine", "regedit", "/S", windows_path_of(path))
 
 
+def registry_value(hive, key, name):
+    """A string value of one of the prefix's registry files ("user.reg",
+    "system.reg"), as the Wine server last saved it; None when it is not
+    there. `key` is the key's path below the hive, with single backslashes."""
+    section = "[" + key.replace("\\", "\\\\") + "]"
+    inside = False
+    for line in (PREFIX / hive).read_text(encoding="utf-8", errors="replace").splitlines():
+        if line.startswith("["):
+            inside = line.split("] ")[0] + "]" == section or line == section
+            continue
+        if inside and line.startswith(f'"{name}"="'):
+            return _registry_string(line[len(name) + 4:-1])
+    return None
+
+
+def _registry_string(text):
+    """A value as the Wine server writes it between quotes: backslash
+    escapes, and \\x{hex} for letters beyond ASCII."""
+    return re.sub(r"\\(x[0-9a-fA-F]{1,4}|.)",
+                  lambda m: chr(int(m[1][1:], 16)) if m[1][0] == "x" and len(m[1]) > 1 else m[1], text)
+
+
+def prefix_path(windows_path):
+    """The Unix path of a path on the prefix's C: drive, worked out from the
+    drive's link rather than asked of Wine."""
+    drive, _, rest = windows_path.partition(":\\")
+    if drive.lower() != "c":
+        raise ValueError(f"{windows_path} is not on the prefix's C: drive")
+    return PREFIX / "dosdevices" / "c:" / Path(*rest.split("\\"))
+
+
 class Profile:
-    """The prefix's per-user folders, learned from Wine itself once per process."""
+    """The prefix's per-user folders, read once per prefix from the registry
+    files that made the prefix (no Wine command runs for them)."""
 
     _folders = None
+    _prefix = None
 
     @classmethod
     def folders(cls):
-        if cls._folders is None:
+        if cls._folders is None or cls._prefix != PREFIX:
             prepare_prefix()
-            lines = wine_tool("wine", "cmd", "/c", "echo", "%APPDATA%", "&",
-                              "echo", "%LOCALAPPDATA%", "&", "echo", "%USERPROFILE%").splitlines()
-            appdata, localappdata, profile = (line.strip() for line in lines[:3])
-            cls._folders = (unix_path(appdata), unix_path(localappdata))
+            shell_folders = r"Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders"
+            found = [registry_value("user.reg", shell_folders, name)
+                     for name in ("AppData", "Local AppData")]
+            profiles = r"Software\Microsoft\Windows NT\CurrentVersion\ProfileList\S-1-5-21-0-0-0-1000"
+            profile = registry_value("system.reg", profiles, "ProfileImagePath")
+            if None in found or profile is None:
+                raise RuntimeError(f"the prefix {PREFIX} names no profile folders in its registry "
+                                   f"(AppData, Local AppData, profile: {found + [profile]})")
+            cls._folders = tuple(prefix_path(folder) for folder in found)
             cls._profile = profile
+            cls._prefix = PREFIX
         return cls._folders
 
     @classmethod
@@ -240,28 +366,31 @@ class Profile:
             shutil.rmtree(folder / "Zelto", ignore_errors=True)
 
 
-_prefix_ready = False
+_prefix_ready = None
 
 
 def prepare_prefix():
-    """Creates the test prefix on first use and puts the built stand-ins in
-    place; a lock keeps parallel test runs apart."""
+    """Creates this process's prefix on first use and puts the built
+    stand-ins in place. No other process uses the prefix meanwhile (see the
+    top of this file). A Wine server left by a killed run is stopped first."""
     global _prefix_ready
-    if _prefix_ready:
+    if _prefix_ready == PREFIX:
         return
     PREFIX.parent.mkdir(parents=True, exist_ok=True)
-    with open(PREFIX.parent / "e2e-wineprefix.lock", "w") as lock:
-        fcntl.flock(lock, fcntl.LOCK_EX)
-        if not (PREFIX / "system.reg").exists():
-            wine_tool("wineboot", "-i", timeout=600)
-            wait_for_wine_to_end()
-        system32 = PREFIX / "drive_c" / "windows" / "system32"
-        for built, place in TOOL_PLACES.items():
-            if built.exists():
-                (system32 / place).mkdir(parents=True, exist_ok=True)
-                shutil.copyfile(built, system32 / place / built.name)
+    if not (PREFIX / "system.reg").exists():
+        stop_wine()
+        shutil.rmtree(PREFIX, ignore_errors=True)  # what a killed wineboot left
+        PREFIX.mkdir()
         hand_over(PREFIX)
-    _prefix_ready = True
+        wine_tool("wineboot", "-i", timeout=600)
+    stop_wine()
+    system32 = PREFIX / "drive_c" / "windows" / "system32"
+    for built, place in TOOL_PLACES.items():
+        if built.exists():
+            (system32 / place).mkdir(parents=True, exist_ok=True)
+            shutil.copyfile(built, system32 / place / built.name)
+    hand_over(PREFIX)
+    _prefix_ready = PREFIX
 
 
 @unittest.skipUnless(HAVE_WINE, "Wine is needed for the tests of the Windows build")

@@ -35,6 +35,8 @@ from wine_support import (BUILD_DIR, HAVE_WINE, LAUNCHER, STAND_IN, STANDINS_DIR
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 from e2e_support import ReleaseServer, release_json, sha256_hex  # noqa: E402
 from error_text import drawn_error_text  # noqa: E402
+from launcher_windows import one_window, start, wait_for_exit  # noqa: E402
+from wine_lane import WineLane  # noqa: E402
 from x_display import (Display, ask_window_to_close, click, find_window, press_keys,  # noqa: E402
                        wait_until, xdotool)
 
@@ -189,28 +191,18 @@ class WineWindowSession(unittest.TestCase):
 
     # -- the launcher --------------------------------------------------------
 
+    @classmethod
+    def lane(cls):
+        """How this session starts programs and finds their windows."""
+        return WineLane(cls.env)
+
     def open_window(self, box, title, **env_changes):
         """Starts the launcher from outside its folder and returns its window,
         checked for its title and for the size the clicks rely on."""
-        log = open(box.root / "launcher.log", "wb")
-        self.addCleanup(log.close)
-        self.launcher = subprocess.Popen(wine_command("wine", box.launcher), cwd=box.root,
-                                         env=self.env(**env_changes), stdin=subprocess.DEVNULL, stdout=log,
-                                         stderr=subprocess.STDOUT)
-
-        def stop(process=self.launcher):
-            if process.poll() is None:
-                process.kill()
-            process.wait(timeout=60)
-        self.addCleanup(stop)
         self.box = box
-        window = find_window(self.env(), f"^{title}$", WINE_TIMEOUT)
-        if window is None:
-            self.fail(f"no window appeared; launcher exit code {self.launcher.poll()}, "
-                      f"output:\n{box.output()}")
-        self.assertEqual(self.xdotool("getwindowname", window).strip(), title)
-        self.assertIn("Geometry: 540x450", self.xdotool("getwindowgeometry", window))
-        return window
+        self.launcher = start(self, self.lane(), box.launcher, log=box.root / "launcher.log",
+                              cwd=box.root, **env_changes)
+        return one_window(self, self.lane(), title, self.launcher, box.output)
 
     def xdotool(self, *args, timeout=30):
         return xdotool(self.env(), *args, timeout=timeout)
@@ -239,11 +231,7 @@ class WineWindowSession(unittest.TestCase):
         ask_window_to_close(self.display.name, window)
 
     def wait_for_exit(self, timeout=WINE_TIMEOUT):
-        try:
-            code = self.launcher.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            self.fail(f"the launcher still runs after {timeout} s; output:\n{self.box.output()}")
-        self.assertEqual(code, 0, self.box.output())
+        wait_for_exit(self, self.launcher, timeout, self.box.output)
 
     def still_open_after(self, seconds):
         return not wait_until(lambda: self.launcher.poll() is not None, seconds)
