@@ -153,7 +153,7 @@ class KillAnywhere(ServerTestCase):
         # files' second names and the renames.
         calls = " ".join(points)
         self.assertIn("install_journal.txt", calls)
-        for call in ("fork", "waitpid", "mkstemps", "fsync", "link", "rename"):
+        for call in ("vfork", "waitpid", "mkstemps", "fsync", "link", "rename"):
             self.assertIn(call, calls)
         return points
 
