@@ -187,11 +187,14 @@ class WineAccessibilityTest(WineWindowSession):
         self.wait_for_exit()
 
     def test_pressing_update_runs_it_and_a_failure_is_announced(self):
-        """A package that takes a few seconds to arrive and then fails its digest check."""
+        """A package held back until the running update's elements are read, which
+        then fails its digest check."""
         box = self.sandbox()
         box.install_old_program()
         package = b"PK" + bytes(range(256)) * 4096
-        self.offer(package, digest="0" * 64, rate=300_000)
+        held = threading.Event()
+        self.addCleanup(held.set)
+        self.offer(package, digest="0" * 64, held=held)
         window = self.open_window(box, "Zelto Update")
         client = MsaaClient(self, self.env())
         client.ask("attach Zelto Update", "attached")
@@ -213,6 +216,7 @@ class WineAccessibilityTest(WineWindowSession):
                                    60))
         # A disabled button cannot be pressed.
         self.assertNotEqual(client.ask(f"press {len(children)}"), f"press {len(children)} hr=0x0")
+        held.set()
 
         alert = client.wait_for_event(lambda e: e["event"] == "alert", timeout=WINE_TIMEOUT)
         self.assertEqual(alert["role"], ROLE_ALERT)
