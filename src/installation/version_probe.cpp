@@ -21,8 +21,9 @@ std::optional<std::string> version_from_probe_output(std::uint32_t exit_code,
 std::optional<std::string> probe_installed_version(const std::string& program_path) {
   platform::RunOptions options;
   options.time_limit = version_probe_time_limit;
+  options.output_limit = version_probe_output_limit;
   const auto run = platform::run_tool(program_path, {std::string(version_argument)}, options);
-  if (!run) return std::nullopt;
+  if (!run || run->cut_short) return std::nullopt;
   return version_from_probe_output(run->exit_code, run->std_out);
 }
 

@@ -6,9 +6,12 @@
 
 #include "main/startup.hpp"
 #include "platform/command_line.hpp"
+#include "platform/library_search.hpp"
 #include "update/verify/release_keys.hpp"
 
 int main(int argc, char** argv) {
+  // Before anything can load a library: none may come from beside the launcher.
+  zelto::platform::restrict_library_search();
   // libsodium is started before any other call into it, the reading of the
   // built-in keys below among them. Should it fail, the signature check asks
   // again and refuses every release, so a build with keys installs nothing.

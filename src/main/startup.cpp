@@ -5,12 +5,12 @@
 #include "main/preview_option.hpp"
 #include "main/start_answers.hpp"
 #include "main/start_decision.hpp"
+#include "main/window_failure.hpp"
 #include "main/window_setup.hpp"
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
-#include "platform/standard_error.hpp"
 #include "release/release_query.hpp"
 #include "shell/window_shell.hpp"
 #include "ui/startup_state.hpp"
@@ -60,12 +60,16 @@ int run_launcher(const std::vector<std::string>& args, const ReleaseSigning& sig
   }
 
   StartupState state{installed_version, installed_program, std::move(release), preview, signing};
-  const Status<> shown =
-      run_window(std::string(app_name), window_options(installed_program.has_value()),
-                 [&state](GuiHost& host) { return create_app(host, std::move(state)); });
+  const WindowOptions options = window_options(installed_program.has_value());
+  const Status<> shown = run_window(std::string(app_name), options, [&state](GuiHost& host) {
+    return create_app(host, std::move(state));
+  });
   if (!shown) {
-    platform::write_standard_error("Error: " + shown.error() + "\n");
-    return 1;
+    // The program goes on as it would have without the offer; not after a
+    // hand-over that just failed, and never in preview mode.
+    const bool offered_over_program = decision.path == StartPath::open_window && !preview;
+    return after_window_failure(
+        shown.error(), offered_over_program ? installed_program : std::nullopt, options.title);
   }
   return 0;
 }

@@ -16,6 +16,9 @@ struct ToolOutput {
   std::uint32_t exit_code = 0;
   std::string std_out;  // raw bytes
   std::string std_err;  // raw bytes
+  // The tool wrote more than `RunOptions::output_limit` to an output and was
+  // ended there; the outputs hold what was kept.
+  bool cut_short = false;
 };
 
 struct RunOptions {
@@ -27,13 +30,16 @@ struct RunOptions {
   // must not throw.
   std::function<void()> while_waiting;
   std::chrono::milliseconds wait_interval{100};
+  // Each output is read up to this many bytes; a tool that writes more is
+  // ended at once (`ToolOutput::cut_short`). No limit when absent.
+  std::optional<std::size_t> output_limit;
 };
 
 // Runs `program` with `args` to completion: null standard input, both outputs
 // captured whole, the launcher's environment and working folder. A bare name
-// is searched for (Windows: own folder, system folder, Windows folder, PATH;
-// POSIX: own folder, then PATH, a ".exe" name found nowhere retried without
-// ".exe"). Fails only when the tool cannot be started (or hits the limit);
+// is searched for (Windows: the system folder only, see system_tools.hpp;
+// POSIX, the development build: own folder, then PATH, a ".exe" name found
+// nowhere retried without ".exe"). Fails only when the tool cannot be started (or hits the limit);
 // a program name or argument holding a NUL is never started.
 Result<ToolOutput, OsError> run_tool(const std::string& program,
                                      const std::vector<std::string>& args,

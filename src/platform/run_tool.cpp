@@ -15,7 +15,7 @@ Result<ToolOutput, OsError> run_tool(const std::string& program,
   std::optional<detail::ToolClock::time_point> deadline;
   if (options.time_limit) deadline = detail::ToolClock::now() + *options.time_limit;
   detail::WaitTicks ticks(options);
-  return detail::run_found_tool({program, *found, args, deadline}, ticks);
+  return detail::run_found_tool({program, *found, args, deadline, options.output_limit}, ticks);
 }
 
 }  // namespace zelto::platform

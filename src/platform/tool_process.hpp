@@ -24,6 +24,7 @@ struct ToolRun {
   const std::vector<std::string>& args;
   // Covers the whole run, the reading of both outputs included.
   std::optional<ToolClock::time_point> deadline;
+  std::optional<std::size_t> output_limit;
 };
 
 inline std::optional<ToolClock::time_point> earliest(std::optional<ToolClock::time_point> a,
@@ -56,6 +57,33 @@ class WaitTicks {
   const RunOptions& options_;
   ToolClock::time_point next_;
 };
+
+// How many bytes to ask for in one read of an output that holds `have`:
+// a buffer's worth, but never more than one byte past the limit, which is
+// enough to learn that the tool wrote more.
+inline std::size_t read_size(std::size_t have, const std::optional<std::size_t>& limit,
+                             std::size_t buffer) {
+  if (!limit) return buffer;
+  return std::min(buffer, *limit - std::min(have, *limit) + 1);
+}
+
+enum class Intake { taken, over_limit, out_of_memory };
+
+// Keeps what a read gave, up to the limit in all. Never throws: a tool's
+// output that cannot be kept in memory ends the run instead of the process.
+inline Intake take_in(std::string& bytes, const char* data, std::size_t n,
+                      const std::optional<std::size_t>& limit) noexcept {
+  try {
+    if (limit && bytes.size() + n > *limit) {
+      bytes.append(data, *limit - std::min(bytes.size(), *limit));
+      return Intake::over_limit;
+    }
+    bytes.append(data, n);
+    return Intake::taken;
+  } catch (...) {
+    return Intake::out_of_memory;
+  }
+}
 
 // Per OS: the program file a name stands for, absent when there is none.
 std::optional<std::string> find_program(const std::string& program);

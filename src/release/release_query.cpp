@@ -3,6 +3,7 @@
 #include "common/text.hpp"
 #include "installation/version.hpp"
 #include "platform/process.hpp"
+#include "release/curl_proxy.hpp"
 #include "release/record_fallback.hpp"
 #include "release/release_service.hpp"
 
@@ -37,7 +38,9 @@ std::vector<std::string> client_arguments(const std::vector<std::string_view>& h
   return args;
 }
 
-std::optional<std::string> run_curl(const std::vector<std::string>& args) {
+std::optional<std::string> run_curl(std::vector<std::string> args) {
+  // The address is the last argument; the user's proxy may bypass its host.
+  for (std::string& arg : curl_proxy_arguments(args.back())) args.push_back(std::move(arg));
   const auto run = platform::run_tool(std::string(release_service::http_client), args);
   if (!run || run->exit_code != 0) return std::nullopt;
   return text::from_utf8_lossy(run->std_out);

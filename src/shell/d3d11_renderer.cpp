@@ -27,7 +27,7 @@ std::string hresult_text(HRESULT hr) {
 Result<std::unique_ptr<D3D11Renderer>> D3D11Renderer::create(HWND window) {
   using Failure = Result<std::unique_ptr<D3D11Renderer>>;
   // Kept loaded for the life of the process: the driver may keep threads.
-  HMODULE d3d11 = LoadLibraryW(L"d3d11.dll");
+  HMODULE d3d11 = LoadLibraryExW(L"d3d11.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (!d3d11) return Failure::fail("cannot load d3d11.dll: " + platform::last_os_error().text());
   const auto create_device = reinterpret_cast<PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN>(
       reinterpret_cast<void*>(GetProcAddress(d3d11, "D3D11CreateDeviceAndSwapChain")));
@@ -40,7 +40,8 @@ Result<std::unique_ptr<D3D11Renderer>> D3D11Renderer::create(HWND window) {
   desc.BufferDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
   desc.BufferDesc.RefreshRate.Numerator = 60;
   desc.BufferDesc.RefreshRate.Denominator = 1;
-  desc.Flags = DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH;
+  // No mode switches: the window never goes fullscreen.
+  desc.Flags = 0;
   desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
   desc.OutputWindow = window;
   desc.SampleDesc.Count = 1;
@@ -57,6 +58,7 @@ Result<std::unique_ptr<D3D11Renderer>> D3D11Renderer::create(HWND window) {
     if (SUCCEEDED(hr)) break;
   }
   if (FAILED(hr)) return Failure::fail("cannot create the Direct3D 11 device: " + hresult_text(hr));
+  renderer->keep_windowed(window);
   renderer->create_render_target();
   if (!renderer->render_target_)
     return Failure::fail("cannot use the window's back buffer for drawing");
@@ -70,6 +72,18 @@ D3D11Renderer::~D3D11Renderer() {
   release(device_);
 }
 
+void D3D11Renderer::keep_windowed(HWND window) {
+  // DXGI would otherwise answer Alt+Enter itself by taking the window to
+  // exclusive fullscreen, changing the display mode. Best effort: without
+  // it the window still works.
+  IDXGIFactory* factory = nullptr;
+  if (SUCCEEDED(
+          swap_chain_->GetParent(__uuidof(IDXGIFactory), reinterpret_cast<void**>(&factory)))) {
+    factory->MakeWindowAssociation(window, DXGI_MWA_NO_ALT_ENTER);
+    factory->Release();
+  }
+}
+
 void D3D11Renderer::create_render_target() {
   ID3D11Texture2D* back_buffer = nullptr;
   if (SUCCEEDED(swap_chain_->GetBuffer(0, __uuidof(ID3D11Texture2D),
@@ -79,11 +93,12 @@ void D3D11Renderer::create_render_target() {
   }
 }
 
-void D3D11Renderer::resize(UINT width, UINT height) {
-  if (width == 0 || height == 0) return;
+HRESULT D3D11Renderer::resize(UINT width, UINT height) {
+  if (width == 0 || height == 0) return S_OK;
   release(render_target_);
-  swap_chain_->ResizeBuffers(0, width, height, DXGI_FORMAT_UNKNOWN, 0);
+  const HRESULT hr = swap_chain_->ResizeBuffers(0, width, height, DXGI_FORMAT_UNKNOWN, 0);
   create_render_target();
+  return hr;
 }
 
 void D3D11Renderer::begin_frame(const float rgba[4]) {
@@ -91,8 +106,8 @@ void D3D11Renderer::begin_frame(const float rgba[4]) {
   if (render_target_) context_->ClearRenderTargetView(render_target_, rgba);
 }
 
-void D3D11Renderer::present() {
-  swap_chain_->Present(1, 0);
+HRESULT D3D11Renderer::present() {
+  return swap_chain_->Present(1, 0);
 }
 
 std::optional<void*> D3D11Renderer::create_texture(const RgbaImage& image) {

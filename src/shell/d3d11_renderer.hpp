@@ -25,12 +25,14 @@ class D3D11Renderer {
   ID3D11Device* device() const { return device_; }
   ID3D11DeviceContext* context() const { return context_; }
 
-  // Matches the back buffers to a new client size in pixels.
-  void resize(UINT width, UINT height);
+  // Matches the back buffers to a new client size in pixels; the result of
+  // ResizeBuffers (see device_loss.hpp).
+  HRESULT resize(UINT width, UINT height);
   // Binds the back buffer and fills it with the colour.
   void begin_frame(const float rgba[4]);
-  // Shows the frame, waiting for the display's vertical blank.
-  void present();
+  // Shows the frame, waiting for the display's vertical blank; the result of
+  // Present.
+  HRESULT present();
 
   // Straight-alpha RGBA pixels as a shader resource view (Dear ImGui's
   // texture handle for this backend), without mipmaps.
@@ -42,6 +44,7 @@ class D3D11Renderer {
 
  private:
   D3D11Renderer() = default;
+  void keep_windowed(HWND window);
   void create_render_target();
 
   ID3D11Device* device_ = nullptr;

@@ -12,7 +12,7 @@ extern "C" HRESULT WINAPI D3DCompile(const void* data, SIZE_T data_size, const c
                                      const char* entrypoint, const char* target, UINT sflags,
                                      UINT eflags, ID3DBlob** shader, ID3DBlob** error_messages) {
   static const pD3DCompile compile = [] {
-    HMODULE compiler = LoadLibraryW(L"d3dcompiler_47.dll");
+    HMODULE compiler = LoadLibraryExW(L"d3dcompiler_47.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     return compiler ? reinterpret_cast<pD3DCompile>(
                           reinterpret_cast<void*>(GetProcAddress(compiler, "D3DCompile")))
                     : nullptr;

@@ -8,7 +8,7 @@ namespace {
 template <typename Function>
 Function system_function(const wchar_t* module_name, const char* name, bool load) {
   HMODULE module = GetModuleHandleW(module_name);
-  if (!module && load) module = LoadLibraryW(module_name);
+  if (!module && load) module = LoadLibraryExW(module_name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (!module) return nullptr;
   return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }

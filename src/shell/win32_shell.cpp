@@ -25,11 +25,13 @@
 
 #include "platform/os_error.hpp"
 #include "shell/d3d11_renderer.hpp"
+#include "shell/device_loss.hpp"
 #include "shell/frame_pacing.hpp"
 #include "shell/key_queue.hpp"
 #include "shell/win32_accessible.hpp"
 #include "shell/win32_dpi.hpp"
 #include "shell/win32_icon.hpp"
+#include "shell/win32_session_end.hpp"
 #include "shell/win32_wide.hpp"
 #include "shell/window_shell.hpp"
 #include "shell/window_wake.hpp"
@@ -63,6 +65,9 @@ struct WindowEvents {
   // not run; the procedure draws the frames itself through this.
   std::function<void()> draw_while_moving;
   bool moving = false;
+  // Whether the user's session may end now, and what to do once it does.
+  std::function<bool()> session_may_end;
+  std::function<void()> session_ends;
   // What screen readers read of the window; set once the window exists.
   std::unique_ptr<win32::WindowAccessibility> accessibility;
 };
@@ -195,6 +200,15 @@ LRESULT CALLBACK window_procedure(HWND window, UINT msg, WPARAM w_param, LPARAM 
     case WM_SYSCOMMAND:
       if ((w_param & 0xFFF0) == SC_KEYMENU) return 0;  // no window menu on Alt
       break;
+    case WM_QUERYENDSESSION:
+      // Refused only while installed files change; Windows then shows the
+      // reason and lets the user wait or end the session anyway.
+      return !events->session_may_end || events->session_may_end() ? TRUE : FALSE;
+    case WM_ENDSESSION:
+      // The process ends once this returns: a change under way gets a
+      // bounded moment to finish or undo, nothing else waits.
+      if (w_param && events->session_ends) events->session_ends();
+      return 0;
     case WM_CLOSE:
       // Closed by the frame loop, after the frame in progress.
       events->close_requested = true;
@@ -215,7 +229,8 @@ LRESULT CALLBACK window_procedure(HWND window, UINT msg, WPARAM w_param, LPARAM 
 
 class Win32Host final : public GuiHost {
  public:
-  Win32Host(win32::D3D11Renderer& renderer, KeyQueue& keys, HWND window)
+  // `renderer` is followed, not copied: a lost device brings a new one.
+  Win32Host(std::unique_ptr<win32::D3D11Renderer>& renderer, KeyQueue& keys, HWND window)
       : renderer_(renderer),
         keys_(keys),
         wake_([window] { PostMessageW(window, wake_message, 0, 0); }) {}
@@ -225,9 +240,9 @@ class Win32Host final : public GuiHost {
   std::function<void()> waker() override { return wake_.waker(); }
   void request_close() override { close_requested = true; }
   std::optional<void*> create_texture(const RgbaImage& image) override {
-    return renderer_.create_texture(image);
+    return renderer_->create_texture(image);
   }
-  void destroy_texture(void* texture) override { renderer_.destroy_texture(texture); }
+  void destroy_texture(void* texture) override { renderer_->destroy_texture(texture); }
   void capture_frame(std::function<void(RgbaImage)> done) override { capture = std::move(done); }
   std::optional<KeyPress> take_key_press() override { return keys_.take(); }
   void show_accessible(AccessibleFrame frame) override {
@@ -243,7 +258,7 @@ class Win32Host final : public GuiHost {
   win32::WindowAccessibility* accessibility = nullptr;
 
  private:
-  win32::D3D11Renderer& renderer_;
+  std::unique_ptr<win32::D3D11Renderer>& renderer_;
   KeyQueue& keys_;
   WindowWake wake_;
 };
@@ -296,7 +311,8 @@ void refresh_fonts_texture() {
   ImGui_ImplDX11_CreateDeviceObjects();
 }
 
-void draw_frame(win32::D3D11Renderer& renderer, ShellApp& app, Win32Host& host) {
+// The result of Present.
+HRESULT draw_frame(win32::D3D11Renderer& renderer, ShellApp& app, Win32Host& host) {
   ImGui_ImplDX11_NewFrame();
   ImGui_ImplWin32_NewFrame();
   ImGui::NewFrame();
@@ -311,7 +327,23 @@ void draw_frame(win32::D3D11Renderer& renderer, ShellApp& app, Win32Host& host) 
     host.capture = nullptr;
     done(renderer.read_back_buffer());
   }
-  renderer.present();
+  return renderer.present();
+}
+
+// After a lost device: the toolkit's drawing resources, the application's
+// textures and the renderer go, and are made again on a new device (the
+// hardware's, else WARP's). False when no device can be had.
+bool make_device_again(Win32Session& session, ShellApp& app, Win32Host& host) {
+  app.textures_lost(host);
+  if (session.dx11_backend) ImGui_ImplDX11_Shutdown();
+  session.dx11_backend = false;
+  session.renderer.reset();
+  auto renderer = win32::D3D11Renderer::create(session.window);
+  if (!renderer) return false;
+  session.renderer = std::move(renderer.value());
+  session.dx11_backend =
+      ImGui_ImplDX11_Init(session.renderer->device(), session.renderer->context());
+  return session.dx11_backend && ImGui_ImplDX11_CreateDeviceObjects();
 }
 
 }  // namespace
@@ -365,7 +397,7 @@ Status<> run_window(const std::string& app_name, const WindowOptions& options,
   if (!session.win32_backend || !session.dx11_backend)
     return Status<>::fail("cannot set up Direct3D 11 drawing for the window");
 
-  Win32Host host(*session.renderer, events.keys, window);
+  Win32Host host(session.renderer, events.keys, window);
   events.accessibility =
       std::make_unique<win32::WindowAccessibility>(window, [&events] { events.pacing.input(); });
   host.accessibility = events.accessibility.get();
@@ -381,8 +413,24 @@ Status<> run_window(const std::string& app_name, const WindowOptions& options,
   events.gui_ready = true;
   ShowWindow(window, SW_SHOWDEFAULT);
 
+  win32::SessionEndHold session_hold(window);
+  events.session_may_end = [&] {
+    const std::optional<std::string> reason = app->session_hold_reason();
+    session_hold.follow(reason);
+    return !reason;
+  };
+  events.session_ends = [&] { app->session_ending(win32::session_end_patience); };
+
   // Applies what the window procedure recorded, then draws one frame.
   bool drawing = false;
+  std::optional<std::string> device_failure;
+  // An update goes on without the window; only drawing needs the device.
+  auto survive = [&](HRESULT result) {
+    if (!win32::device_lost(result) || make_device_again(session, *app, host)) return true;
+    device_failure = "the window's Direct3D 11 device was lost and cannot be made again";
+    host.close_requested = true;
+    return false;
+  };
   auto next_frame = [&] {
     if (drawing || host.close_requested) return;
     drawing = true;
@@ -394,11 +442,17 @@ Status<> run_window(const std::string& app_name, const WindowOptions& options,
     }
     if (new_fonts) refresh_fonts_texture();
     if (events.new_client_size) {
-      session.renderer->resize(static_cast<UINT>(events.new_client_size->cx),
-                               static_cast<UINT>(events.new_client_size->cy));
+      const HRESULT resized =
+          session.renderer->resize(static_cast<UINT>(events.new_client_size->cx),
+                                   static_cast<UINT>(events.new_client_size->cy));
       events.new_client_size.reset();
+      if (!survive(resized)) {
+        drawing = false;
+        return;
+      }
     }
-    draw_frame(*session.renderer, *app, host);
+    survive(draw_frame(*session.renderer, *app, host));
+    session_hold.follow(app->session_hold_reason());
     events.accessibility->frame_drawn();
     events.pacing.frame_drawn(host.frame_requested);
     if (!events.keys.empty()) events.pacing.input();
@@ -429,11 +483,14 @@ Status<> run_window(const std::string& app_name, const WindowOptions& options,
 
   // The window goes away at once; the application may still finish work.
   events.draw_while_moving = nullptr;
+  events.session_may_end = nullptr;
+  events.session_ends = nullptr;
   events.accessibility->disconnect();
   ShowWindow(window, SW_HIDE);
   events.gui_ready = false;
   app->before_exit();
   app.reset();
+  if (device_failure) return Status<>::fail(*device_failure);
   return Status<>::ok(Unit{});
 }
 

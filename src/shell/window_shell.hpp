@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -78,6 +79,18 @@ class ShellApp {
   // Called once after the window closed, before the shell returns: lets work
   // that must not be cut short finish.
   virtual void before_exit() {}
+  // The graphics device was lost (a driver update, a GPU reset) and is about
+  // to be made again: every texture the application created goes with it.
+  // Release them through `host` now and create them anew when next needed.
+  virtual void textures_lost(GuiHost& host) { (void)host; }
+  // While the application must not be cut short (it is changing installed
+  // files), why, in the user's words: the shell holds off the end of the
+  // user's session meanwhile, with this reason. Absent otherwise, and the
+  // session may end at once.
+  virtual std::optional<std::string> session_hold_reason() { return std::nullopt; }
+  // The user's session is ending (log-off, shutdown) and the process with it:
+  // work that must not be cut short gets at most `limit` to finish.
+  virtual void session_ending(std::chrono::milliseconds limit) { (void)limit; }
 };
 
 using CreateApp = std::function<std::unique_ptr<ShellApp>(GuiHost& host)>;

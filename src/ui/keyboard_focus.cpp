@@ -76,7 +76,8 @@ KeyOutcome KeyboardFocus::handle(const FrameInput& input, const FocusableButtons
     case Key::space:
     case Key::enter:
     case Key::keypad_enter:
-      if (key.repeat || focus_ == FocusStop::notes) break;
+      // With Alt they are the system's (Alt+Enter, Alt+Space), never a press.
+      if (key.repeat || key.alt || focus_ == FocusStop::notes) break;
       outcome.pressed = focus_;
       shown_ = true;
       break;

@@ -52,6 +52,21 @@ LauncherApp::~LauncherApp() {
   if (logo && logo_host_ != nullptr) logo_host_->destroy_texture(*logo);
 }
 
+void LauncherApp::textures_lost(GuiHost& host) {
+  if (logo) host.destroy_texture(*logo);
+  logo.reset();
+  logo_host_ = nullptr;
+}
+
+std::optional<std::string> LauncherApp::session_hold_reason() {
+  if (!gate_->occupied()) return std::nullopt;
+  return std::string(session_hold_text);
+}
+
+void LauncherApp::session_ending(std::chrono::milliseconds limit) {
+  (void)gate_->close_and_wait_for(limit);
+}
+
 void LauncherApp::set_scale(float scale) {
   scale_ = scale > 0.0f ? scale : 1.0f;
   fonts_.build(scale_);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/result.hpp"
@@ -32,6 +33,9 @@ struct LauncherActions {
   static LauncherActions real();
 };
 
+// Why the user's session waits while an update changes installed files.
+inline constexpr std::string_view session_hold_text = "Đang cài đặt bản cập nhật Zelto…";
+
 // The window's application object: everything the screen shows and the two
 // buttons act on. All of it lives on the main thread; the update worker is
 // reached only through `events`.
@@ -50,6 +54,13 @@ class LauncherApp : public ShellApp {
   // Waits for a worker that is replacing installed files to finish, so that
   // closing the window never leaves a half-copied program behind.
   void before_exit() override;
+  // The logo is uploaded again by the next frame.
+  void textures_lost(GuiHost& host) override;
+  // While a worker is inside the install gate.
+  std::optional<std::string> session_hold_reason() override;
+  // Waits, at most `limit`, for a worker inside the install gate to finish or
+  // undo its change.
+  void session_ending(std::chrono::milliseconds limit) override;
 
   // The worker's messages wake the window through the host's waker.
   void start_update(GuiHost& host);

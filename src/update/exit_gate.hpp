@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -31,6 +32,17 @@ class ExitGate {
     std::unique_lock lock(mutex_);
     closed_ = true;
     left_.wait(lock, [&] { return holders_ == 0; });
+  }
+  // The same, waiting at most `limit`; true when nobody is inside.
+  bool close_and_wait_for(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    closed_ = true;
+    return left_.wait_for(lock, limit, [&] { return holders_ == 0; });
+  }
+  // Whether a worker is inside now (changing installed files).
+  bool occupied() {
+    std::lock_guard lock(mutex_);
+    return holders_ > 0;
   }
 
  private:

@@ -19,6 +19,10 @@ OBJDUMP = shutil.which("x86_64-w64-mingw32-objdump")
 
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "dwmapi.dll",
                "msvcrt.dll", "advapi32.dll", "ole32.dll", "shcore.dll"}
+# Of those, the ones Windows always takes from its own folder (its known DLLs).
+# Any other DLL the launcher imported would be looked for in the launcher's
+# folder first, before main runs, where a file dropped beside it would load.
+KNOWN_DLLS = SYSTEM_DLLS - {"dwmapi.dll"}
 
 
 def imported_dlls(headers):
@@ -39,10 +43,10 @@ class WindowsBinary(unittest.TestCase):
         self.assertIn("file format pei-x86-64", self.headers)
         self.assertRegex(self.headers, r"Subsystem\s+00000002\s+\(Windows GUI\)")
 
-    def test_imports_only_system_dlls_and_no_graphics_library(self):
+    def test_imports_only_known_system_dlls_and_no_graphics_library(self):
         imports = imported_dlls(self.headers)
         self.assertTrue(imports)
-        self.assertLessEqual(imports, SYSTEM_DLLS, "unexpected DLLs imported")
+        self.assertLessEqual(imports, KNOWN_DLLS, "unexpected DLLs imported")
         self.assertFalse({name for name in imports if name.startswith(("d3d", "dxgi", "opengl"))})
 
     def test_carries_version_record_and_manifest(self):

@@ -180,7 +180,7 @@ def _web_host_certificate():
 class Route:
     def __init__(self, body=b"", status=200, cut_after=None, location=None, delay=0.0,
                  rate=None, stall_after=None, ranges=True, faulty=None, then_status=None,
-                 then_unreachable=False, headers=None, allowed=None):
+                 then_unreachable=False, headers=None, allowed=None, held=None):
         self.body = body.encode() if isinstance(body, str) else body
         self.status = status
         self.cut_after = cut_after  # bytes of an answer's body sent before the connection is dropped
@@ -200,6 +200,9 @@ class Route:
         # How many answers the API gives before it refuses the address for
         # its request limit (None: no limit).
         self.allowed = allowed
+        # A threading.Event: the body waits, headers sent, until the test sets
+        # it, so a test can look at the launcher mid-download without racing it.
+        self.held = held
         self.answers = 0
 
 
@@ -258,6 +261,9 @@ class ReleaseServer:
                     self.send_header(name, value)
                 self.send_header("Content-Length", str(len(body)))
                 self.end_headers()
+                if route.held is not None:
+                    self.wfile.flush()
+                    route.held.wait(STALL_HOLD_SECONDS)
                 stall = faulty and route.stall_after is not None
                 cut = faulty and route.cut_after is not None and route.cut_after < len(body)
                 if stall:

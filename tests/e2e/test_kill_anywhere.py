@@ -113,7 +113,8 @@ class KillAnywhere(ServerTestCase):
 
     def next_start(self, box):
         """The real launcher's start without a display: 0 when it started the
-        program, 1 when it wanted to open the window offering the update."""
+        program, 1 when it wanted to open the window offering the update
+        (whose failure for want of a display starts the program all the same)."""
         starts = len(box.starts())
         run = subprocess.run(box.command(box.app_dir / "zelto-start"), env=box.env(),
                              capture_output=True, timeout=120, stdin=subprocess.DEVNULL,
@@ -152,7 +153,7 @@ class KillAnywhere(ServerTestCase):
         # files' second names and the renames.
         calls = " ".join(points)
         self.assertIn("install_journal.txt", calls)
-        for call in ("fork", "waitpid", "mkstemps", "fsync", "link", "rename"):
+        for call in ("vfork", "waitpid", "mkstemps", "fsync", "link", "rename"):
             self.assertIn(call, calls)
         return points
 
@@ -191,7 +192,7 @@ class KillAnywhere(ServerTestCase):
             # Nothing newer to offer: the new program starts.
             self.assertEqual((code, started), (0, True), output)
             return
-        self.assertEqual((code, started), (1, False), output)
+        self.assertEqual((code, started), (1, True), output)
         self.assertIn("Error:", output, "the update is offered in a window")
         # What the next update meets depends on what the kill left.
         after_kill = (launcher, program, companion, backup.exists())

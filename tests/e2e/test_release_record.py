@@ -53,16 +53,20 @@ class RecordAtStartup(ServerTestCase):
         self.assertNotIn(b"Error: ", run.stderr)
         self.assertEqual(self.box.starts(), [str(self.box.app_dir)])
 
-    def assert_window_path(self, run):
+    def assert_window_path(self, run, program_started=True):
+        """The window path. Without a display the window fails, and a window
+        that fails over an offer still starts the installed program, unless a
+        start of it has just failed (`program_started`)."""
         self.assertEqual(run.returncode, 1, run.stderr.decode(errors="replace"))
         self.assertTrue(run.stderr.startswith(b"Error: "), run.stderr)
-        self.assertEqual(self.box.starts(), [])
+        self.assertEqual(self.box.starts(), [str(self.box.app_dir)] if program_started else [])
 
     def test_each_refusal_is_followed_by_one_request_for_the_record_which_offers_its_release(self):
         self.server.set_record(record_json(release_json("v0.2.4", body="- Nhanh hơn")))
         for name, refuse in refusals(self.server).items():
             with self.subTest(name):
                 self.server.requests.clear()
+                self.box.start_log.unlink(missing_ok=True)
                 refuse()
                 self.assert_window_path(self.box.run_launcher())
                 self.assertEqual(self.server.asked(), [LATEST_URL, RECORD_URL, RECORD_FILE_URL])
@@ -120,7 +124,7 @@ class RecordAtStartup(ServerTestCase):
         self.server.refuse_latest()
         self.server.set_record(record_json(release_json("v0.2.3")))
         self.box.program.chmod(0o644)
-        self.assert_window_path(self.box.run_launcher())
+        self.assert_window_path(self.box.run_launcher(), program_started=False)
         self.assertEqual(self.server.asked(), [LATEST_URL, RECORD_URL, RECORD_FILE_URL] * 2)
 
 

@@ -140,7 +140,8 @@ class RecordOfSavedAnswers(ToolTestCase):
 
 class RecordAgreesWithTheLauncher(ToolTestCase, ServerTestCase):
     """The launcher, refused by the API, takes the tool's record as it would
-    have taken the answer: newer, so the window (exit code 1 without a display)."""
+    have taken the answer: newer, so the window (exit code 1 without a display,
+    once the failed window has started the installed program)."""
 
     def test_the_launcher_offers_the_release_from_the_tools_record(self):
         out = self.scratch()
@@ -148,7 +149,7 @@ class RecordAgreesWithTheLauncher(ToolTestCase, ServerTestCase):
                                   out).returncode, 0)
         self.server.refuse_latest()
         self.server.set_record((out / RECORD_NAME).read_bytes())
-        cases = {"0.2.3": (1, []), "0.2.4": (0, ["started"])}
+        cases = {"0.2.3": (1, ["started"]), "0.2.4": (0, ["started"])}
         for installed, (code, starts) in cases.items():
             with self.subTest(installed=installed):
                 box = Sandbox(self.server)

@@ -4,7 +4,9 @@ and records where it was started.
 
 No display is given to the launcher: a run that reaches the window fails there
 with exit code 1 and an "Error: " line, which tells the window path apart from
-the path that starts the program and ends at once.
+the path that starts the program and ends at once. A window that fails over an
+installed program, when it was to offer a newer release, still starts that
+program first, so the user is never left with nothing.
 """
 
 import json
@@ -41,12 +43,14 @@ class StartupTest(ServerTestCase):
         self.assertNotIn(b"Error: ", run.stderr)
         self.assertEqual(box.starts(), [str(folder or box.app_dir)])
 
-    def assert_window_path(self, run, box=None):
+    def assert_window_path(self, run, box=None, program_started=False):
+        """The window path; `program_started`: the window failed over an
+        offer and the installed program was started instead."""
         box = box or self.box
         self.assertEqual(run.returncode, 1, run.stderr.decode(errors="replace"))
         self.assertTrue(run.stderr.startswith(b"Error: "), run.stderr)
         self.assertTrue(run.stderr.endswith(b"\n"), run.stderr)
-        self.assertEqual(box.starts(), [])
+        self.assertEqual(box.starts(), [str(box.app_dir)] if program_started else [])
 
     # Nothing newer: the program is started and no window appears.
 
@@ -102,16 +106,16 @@ class StartupTest(ServerTestCase):
 
     # A newer release, or nothing to start: the window path.
 
-    def test_a_newer_release_opens_the_window_and_does_not_start_the_program(self):
+    def test_a_newer_release_opens_the_window_and_a_failed_window_still_starts_the_program(self):
         self.server.set_latest(release_json("v0.2.4"))
         self.box.install_program("0.2.3")
-        self.assert_window_path(self.box.run_launcher())
+        self.assert_window_path(self.box.run_launcher(), program_started=True)
         self.assertEqual(len(self.latest_queries()), 1)
 
     def test_versions_compare_as_numbers(self):
         self.server.set_latest(release_json("v0.10.0"))
         self.box.install_program("0.9.9")
-        self.assert_window_path(self.box.run_launcher())
+        self.assert_window_path(self.box.run_launcher(), program_started=True)
 
     def test_preview_never_starts_the_program(self):
         self.box.install_program("0.2.3")
@@ -219,7 +223,7 @@ class StartupTest(ServerTestCase):
         self.server.set_latest(release_json("v0.2.4"))
         self.box.write_config(b"not json")
         self.box.install_program(raw_answer="printf 'V9.9.9\\n'; exit 0")
-        self.assert_window_path(self.box.run_launcher())
+        self.assert_window_path(self.box.run_launcher(), program_started=True)
         self.assertEqual(self.box.config_file.read_bytes(), config_bytes("0.2.3"))
 
     def test_a_stored_version_with_blanks_is_used_and_not_rewritten(self):
@@ -235,7 +239,7 @@ class StartupTest(ServerTestCase):
         self.box.write_config(config_bytes("0.2.3"))
         self.box.install_program("v")
         # An empty installed version makes any numbered release newer.
-        self.assert_window_path(self.box.run_launcher())
+        self.assert_window_path(self.box.run_launcher(), program_started=True)
         self.assertEqual(self.box.config_file.read_bytes(), config_bytes(""))
 
     # The version probe and the release query run side by side; the decision
@@ -263,7 +267,7 @@ class StartupTest(ServerTestCase):
         self.server.set_latest(release_json("v0.2.4"))
         self.box.write_config(config_bytes("0.2.5"))
         probe_times = self.install_timed_program(1.5, "0.2.3")
-        self.assert_window_path(self.box.run_launcher())
+        self.assert_window_path(self.box.run_launcher(), program_started=True)
         self.assertEqual(self.box.config_file.read_bytes(), config_bytes("0.2.3"))
         self.assertEqual(len(self.latest_queries()), 1)
         self.assert_side_by_side(probe_times)

@@ -554,7 +554,7 @@ class UpdateRun(UpdateRunCase):
         progress = [e for e in events if e["event"] == "progress"]
         during = self.download_progress(events)
         self.assertGreaterEqual(len(during), 5, progress)
-        self.assertLessEqual(len(during), 10 * seconds + 1, "at most ten reports a second")
+        self.assertLessEqual(len(during), 5 * seconds + 1, "at most five reports a second")
         self.assertGreater(during[-1]["fraction"], 0.5, "the bar came close to the next step")
         # The steps after the download follow as before: more than three
         # reports, three messages.

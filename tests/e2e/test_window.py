@@ -403,7 +403,9 @@ class WindowTest(ServerTestCase):
                 self.assertEqual(self.installed(), before)
                 if name == "stalled":
                     held = self.server.stall_seconds("/files/Zelto-Windows-x64.zip")
-                    self.assertTrue(held is not None and 60 <= held < 75, held)
+                    # The server marks the stall once its last bytes are written, which on a
+                    # busy machine can come a moment after the client has them.
+                    self.assertTrue(held is not None and 59 <= held < 75, held)
 
                 ask_window_to_close(self.display.name, window)
                 self.wait_for_exit(timeout=30)

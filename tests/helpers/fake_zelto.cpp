@@ -7,7 +7,10 @@
 //                         working folder and a line feed to "starts.txt"
 //                         beside its executable; then, if "keep-running.txt"
 //                         lies beside it, keeps running for ten minutes
-//                         (a program the user has open while it is updated)
+//                         (a program the user has open while it is updated);
+//                         on Windows, when a file "show-state.txt" lies
+//                         beside it, it writes the show state it was given
+//                         there ("none", or STARTUPINFO's wShowWindow)
 // Both exit with code 0.
 #include <cstdio>
 #include <cstring>
@@ -16,6 +19,7 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #endif
 
 #include "beside_self.hpp"
@@ -42,6 +46,21 @@ int main(int argc, char** argv) {
     std::fwrite(line.data(), 1, line.size(), starts);
     std::fclose(starts);
   }
+#ifdef _WIN32
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  GetStartupInfoW(&startup);
+  FILE* shown = helper::exists_beside_self("show-state.txt")
+                    ? helper::open_beside_self("show-state.txt", "wb")
+                    : nullptr;
+  if (shown != nullptr) {
+    const std::string state = (startup.dwFlags & STARTF_USESHOWWINDOW)
+                                  ? std::to_string(startup.wShowWindow)
+                                  : std::string("none");
+    std::fwrite(state.data(), 1, state.size(), shown);
+    std::fclose(shown);
+  }
+#endif
   if (helper::exists_beside_self("keep-running.txt")) {
 #ifdef _WIN32
     Sleep(600 * 1000);

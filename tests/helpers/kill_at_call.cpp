@@ -164,13 +164,16 @@ int posix_spawnp(pid_t* pid, const char* file, const posix_spawn_file_actions_t*
                  [&] { return next(pid, file, actions, attributes, argv, envp); });
 }
 
-// Tools are started with fork and exec. The point after it is the
-// launcher's alone: the child must not count, let alone kill itself.
-pid_t fork() {
+// Tools are started with vfork and exec. A vfork child cannot come back out
+// of this function (it would return through the frame its parent still needs),
+// so the child is made with fork here, which the launcher's use of vfork
+// allows. The point after it is the launcher's alone: the child must not
+// count, let alone kill itself.
+pid_t vfork() {
   static const auto next = real<pid_t (*)()>("fork");
-  point("before", "fork", nullptr);
+  point("before", "vfork", nullptr);
   const pid_t child = next();
-  if (child != 0) point("after", "fork", nullptr);
+  if (child != 0) point("after", "vfork", nullptr);
   return child;
 }
 

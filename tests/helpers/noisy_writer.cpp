@@ -12,6 +12,11 @@
 //   noisy-writer hold                   writes "started-in.txt" like a started
 //                                       program, then waits until a file
 //                                       "release.txt" appears beside it
+//   noisy-writer endless                writes "0.2.4\n" and then "abc..z"
+//                                       repeated to standard output until it
+//                                       is ended (or cannot write)
+//   noisy-writer --version              the same: an installed program that
+//                                       floods its answer
 //   noisy-writer                        (no arguments, as a started program)
 //                                       writes its working folder to the file
 //                                       "started-in.txt" beside its executable
@@ -105,6 +110,13 @@ int main(int argc, char** argv) {
       write_pattern(stderr, 'A', done, count);
     }
     return exit_code;
+  }
+  if (mode == "endless" || mode == "--version") {
+    std::fputs("0.2.4\n", stdout);
+    for (std::size_t done = 0;; done += 16 * 1024) {
+      write_pattern(stdout, 'a', done, 16 * 1024);
+      if (std::ferror(stdout)) return 3;
+    }
   }
   // The waiting modes give up after this long (exit code 4), so a caller that
   // failed before releasing them never leaves them running.

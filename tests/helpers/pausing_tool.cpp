@@ -1,4 +1,4 @@
-// Stands in for a tool the launcher runs (the tests put it in the launcher's
+// Stands in for a tool the launcher runs (the tests put it in the system
 // folder as "taskkill") and holds the update at that point until the test
 // lets it go: it creates the file "reached" in the folder that
 // ZELTO_PAUSE_DIR names, waits until a file "go" appears there (two minutes

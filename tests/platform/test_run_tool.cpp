@@ -59,7 +59,7 @@ TEST(RunTool, ArgumentsArriveUnchangedThroughTheChildsOwnParsing) {
       "%PATH% & | < > ^ $HOME `x` 'y'",
       "",
   };
-  const auto run = run_tool("arg-echo", args);
+  const auto run = run_tool(testing::helper_program("arg-echo"), args);
   ASSERT_TRUE(run) << run.error().text();
   EXPECT_EQ(run->exit_code, 0u);
   EXPECT_EQ(zero_terminated(run->std_out), args);
@@ -67,7 +67,8 @@ TEST(RunTool, ArgumentsArriveUnchangedThroughTheChildsOwnParsing) {
 
 TEST(RunTool, BothOutputsArriveWholeWhenEachOverflowsThePipe) {
   constexpr std::size_t size = 1024 * 1024 + 123;
-  const auto run = run_tool("noisy-writer", {"flood", std::to_string(size), "7"});
+  const auto run =
+      run_tool(testing::helper_program("noisy-writer"), {"flood", std::to_string(size), "7"});
   ASSERT_TRUE(run) << run.error().text();
   EXPECT_EQ(run->exit_code, 7u);
   ASSERT_EQ(run->std_out.size(), size);
@@ -78,7 +79,7 @@ TEST(RunTool, BothOutputsArriveWholeWhenEachOverflowsThePipe) {
 
 TEST(RunTool, ExitCodesArePassedThroughAndAreNoError) {
   for (const char* code : {"0", "1", "42"}) {
-    const auto run = run_tool("noisy-writer", {"flood", "0", code});
+    const auto run = run_tool(testing::helper_program("noisy-writer"), {"flood", "0", code});
     ASSERT_TRUE(run) << run.error().text();
     EXPECT_EQ(run->exit_code, static_cast<std::uint32_t>(std::stoul(code)));
     EXPECT_EQ(run->std_out, "");
@@ -107,9 +108,10 @@ TEST(RunTool, ANulInTheProgramNameOrAnArgumentIsAStartErrorAndNothingRuns) {
     std::string program;
     std::vector<std::string> args;
   } cases[] = {
-      {"arg-echo", {"-o", "C:\\Temp\\zelto-windows.zip\0.exe"s, "https://example/x"}},
-      {"arg-echo", {"\0"s}},
-      {"arg-echo", {"plain", "https://downloads.example/\0zelto.zip"s}},
+      {testing::helper_program("arg-echo"),
+       {"-o", "C:\\Temp\\zelto-windows.zip\0.exe"s, "https://example/x"}},
+      {testing::helper_program("arg-echo"), {"\0"s}},
+      {testing::helper_program("arg-echo"), {"plain", "https://downloads.example/\0zelto.zip"s}},
       {"arg-echo\0.exe"s, {"--version"}},
   };
   for (const auto& c : cases) {
@@ -120,17 +122,53 @@ TEST(RunTool, ANulInTheProgramNameOrAnArgumentIsAStartErrorAndNothingRuns) {
   }
 }
 
+TEST(RunTool, AnOutputLimitEndsAToolThatWritesMoreAndKeepsOnlyTheLimit) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::size_t limit;
+    bool cut_short;
+  } cases[] = {
+      {"without end", {"endless"}, 64 * 1024, true},
+      {"exactly the limit on both outputs", {"flood", "65536", "5"}, 64 * 1024, false},
+      {"one byte more", {"flood", "65537", "5"}, 64 * 1024, true},
+  };
+  for (const auto& c : cases) {
+    RunOptions options;
+    options.output_limit = c.limit;
+    // Only should the limit not work: the tool would never end.
+    options.time_limit = std::chrono::minutes(2);
+    const auto run = run_tool(testing::helper_program("noisy-writer"), c.args, options);
+    ASSERT_TRUE(run) << c.name << ": " << run.error().text();
+    EXPECT_EQ(run->cut_short, c.cut_short) << c.name;
+    EXPECT_LE(run->std_out.size(), c.limit) << c.name;
+    EXPECT_LE(run->std_err.size(), c.limit) << c.name;
+    if (!c.cut_short) {
+      EXPECT_EQ(run->exit_code, 5u) << c.name;
+      EXPECT_TRUE(run->std_out == pattern('a', c.limit)) << c.name;
+      EXPECT_TRUE(run->std_err == pattern('A', c.limit)) << c.name;
+    }
+  }
+  RunOptions options;
+  options.output_limit = 10;
+  options.time_limit = std::chrono::minutes(2);
+  const auto small = run_tool(testing::helper_program("noisy-writer"), {"endless"}, options);
+  ASSERT_TRUE(small) << small.error().text();
+  EXPECT_EQ(small->std_out, "0.2.4\nabcd");
+}
+
 TEST(RunTool, ATimeLimitEndsAToolThatNeverEnds) {
   RunOptions options;
   options.time_limit = std::chrono::milliseconds(300);
-  const auto run = run_tool("noisy-writer", {"sleep"}, options);
+  const auto run = run_tool(testing::helper_program("noisy-writer"), {"sleep"}, options);
   ASSERT_FALSE(run);
   EXPECT_EQ(run.error().code, kTimeoutCode) << run.error().text();
   EXPECT_FALSE(run.error().message.empty());
 
   // A tool that ends within its limit is unaffected by it.
   options.time_limit = std::chrono::minutes(5);
-  const auto quick = run_tool("noisy-writer", {"flood", "100000", "3"}, options);
+  const auto quick =
+      run_tool(testing::helper_program("noisy-writer"), {"flood", "100000", "3"}, options);
   ASSERT_TRUE(quick) << quick.error().text();
   EXPECT_EQ(quick->exit_code, 3u);
   EXPECT_EQ(quick->std_out.size(), 100000u);
@@ -156,7 +194,8 @@ TEST(RunTool, WhileWaitingIsCalledOnTheCallingThreadAtItsIntervalUntilTheToolEnd
   // Should the fifth call never come, the limit ends the tool and the test fails.
   options.time_limit = std::chrono::minutes(2);
   const auto started = std::chrono::steady_clock::now();
-  const auto run = run_tool("noisy-writer", {"until-exists", release}, options);
+  const auto run =
+      run_tool(testing::helper_program("noisy-writer"), {"until-exists", release}, options);
   const auto ended = std::chrono::steady_clock::now();
   ASSERT_TRUE(run) << run.error().text();
   EXPECT_EQ(run->exit_code, 0u);
@@ -172,7 +211,7 @@ TEST(RunTool, WhileWaitingIsCalledOnTheCallingThreadAtItsIntervalUntilTheToolEnd
   // With a time limit as well, the limit still ends the tool.
   options.time_limit = std::chrono::milliseconds(300);
   options.while_waiting = [] {};
-  const auto limited = run_tool("noisy-writer", {"sleep"}, options);
+  const auto limited = run_tool(testing::helper_program("noisy-writer"), {"sleep"}, options);
   ASSERT_FALSE(limited);
   EXPECT_EQ(limited.error().code, kTimeoutCode);
 }
@@ -184,7 +223,8 @@ TEST(RunTool, TheTimeLimitHoldsWhenALeftChildKeepsTheOutputsOpen) {
   RunOptions options;
   options.time_limit = std::chrono::seconds(1);
   const auto started = std::chrono::steady_clock::now();
-  const auto run = run_tool("noisy-writer", {"leave-child", "12"}, options);
+  const auto run =
+      run_tool(testing::helper_program("noisy-writer"), {"leave-child", "12"}, options);
   const auto took = std::chrono::steady_clock::now() - started;
   ASSERT_FALSE(run) << "the run waited for the child and answered " << run->std_out;
   EXPECT_EQ(run.error().code, kTimeoutCode) << run.error().text();

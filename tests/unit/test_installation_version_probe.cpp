@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "installation/version_probe.hpp"
+#include "platform/paths.hpp"
 
 namespace zelto {
 namespace {
@@ -41,6 +42,16 @@ TEST(VersionFromProbeOutput, TakesTheFirstWordWhenItLooksLikeAVersion) {
   for (const auto& c : cases) {
     EXPECT_EQ(version_from_probe_output(c.exit_code, c.out), c.version) << c.out;
   }
+}
+
+
+TEST(ProbeInstalledVersion, AProgramThatFloodsItsAnswerGivesNone) {
+  // noisy-writer answers "--version" with a version and then output without end.
+  const std::string dir = ZELTO_TEST_HELPERS_DIR;
+  const std::string exe = platform::join_path(dir, "noisy-writer.exe");
+  const std::string program =
+      platform::path_exists(exe) ? exe : platform::join_path(dir, "noisy-writer");
+  EXPECT_EQ(probe_installed_version(program), std::nullopt);
 }
 
 }  // namespace

@@ -87,6 +87,21 @@ TEST(KeyboardFocus, SpaceOrEnterPressesAFocusedButtonOncePerKeyDown) {
   }
 }
 
+TEST(KeyboardFocus, SpaceOrEnterWithAltPressesNothing) {
+  const FocusableButtons both{true, true};
+  for (Key activate : {Key::space, Key::enter, Key::keypad_enter}) {
+    KeyboardFocus focus;
+    focus.handle(tab(), both);
+    ASSERT_EQ(focus.focus(), FocusStop::update);
+    FrameInput with_alt = key(activate);
+    with_alt.key->alt = true;
+    EXPECT_FALSE(focus.handle(with_alt, both).pressed);
+    EXPECT_EQ(focus.focus(), FocusStop::update);
+    // Alt let go, the same key presses the button.
+    EXPECT_EQ(focus.handle(key(activate), both).pressed, FocusStop::update);
+  }
+}
+
 TEST(KeyboardFocus, AFocusedButtonThatBecomesDisabledHandsTheFocusOnAsTabWould) {
   const FocusableButtons both{true, true};
   KeyboardFocus focus;

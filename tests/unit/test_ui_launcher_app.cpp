@@ -139,6 +139,18 @@ TEST_F(LauncherWindow, FirstFrameUploadsTheLogoOnce) {
   EXPECT_TRUE(gui_.host.live_textures.empty()) << "the texture goes with the window";
 }
 
+TEST_F(LauncherWindow, ALostDeviceTakesTheLogoWhichTheNextFrameUploadsAgain) {
+  LauncherApp& app = make_app(installed_with_release());
+  ASSERT_TRUE(app.logo);
+  app.textures_lost(gui_.host);
+  EXPECT_FALSE(app.logo);
+  EXPECT_TRUE(gui_.host.live_textures.empty()) << "the old device's texture is released";
+  gui_.frame(app);
+  ASSERT_TRUE(app.logo);
+  EXPECT_EQ(gui_.host.uploaded.size(), 2u);
+  EXPECT_EQ(gui_.host.live_textures.size(), 1u);
+}
+
 TEST_F(LauncherWindow, LogoUploadIsRetriedUntilItSucceeds) {
   gui_.host.refuse_textures = true;
   LauncherApp& app = make_app(installed_with_release());
@@ -633,6 +645,23 @@ TEST_F(LauncherWindow, BeforeExitWaitsOnlyForAWorkerInsideTheGate) {
   // Nobody inside: returns at once, and the gate then refuses a late worker.
   app.before_exit();
   EXPECT_FALSE(jobs_[0].gate->enter());
+}
+
+TEST_F(LauncherWindow, TheSessionIsHeldOffOnlyWhileAWorkerIsInsideTheGate) {
+  LauncherApp& app = make_app(installed_with_release());
+  EXPECT_EQ(app.session_hold_reason(), std::nullopt);
+  click_update();
+  ASSERT_EQ(jobs_.size(), 1u);
+  EXPECT_EQ(app.session_hold_reason(), std::nullopt) << "downloading changes nothing installed";
+  ASSERT_TRUE(jobs_[0].gate->enter());
+  EXPECT_EQ(app.session_hold_reason(), "Đang cài đặt bản cập nhật Zelto…");
+  // A session that ends anyway waits for the change, but not for good.
+  app.session_ending(std::chrono::milliseconds(50));
+  const bool entered = jobs_[0].gate->enter();
+  EXPECT_FALSE(entered) << "no change starts once the session ends";
+  if (entered) jobs_[0].gate->leave();
+  jobs_[0].gate->leave();
+  EXPECT_EQ(app.session_hold_reason(), std::nullopt);
 }
 
 }  // namespace

@@ -36,41 +36,41 @@ void check(std::uint64_t asset_size, std::initializer_list<Reading> readings) {
 
 TEST(DownloadProgress, RisesInProportionToTheBytesBetweenTheTwoStepValues) {
   check(1000, {
-                  {100, 0, std::nullopt},  // nothing on disk yet: no rise
-                  {200, 100, 0.25f + 0.033f},
-                  {300, 500, 0.25f + 0.165f},
-                  {400, 900, 0.25f + 0.297f},
+                  {200, 0, std::nullopt},  // nothing on disk yet: no rise
+                  {400, 100, 0.25f + 0.033f},
+                  {600, 500, 0.25f + 0.165f},
+                  {800, 900, 0.25f + 0.297f},
               });
 }
 
 TEST(DownloadProgress, NeverReachesTheNextStepNorGoesBack) {
   check(1000, {
-                  {100, 970, 0.57f},          // 0.5701 is held under the ceiling
-                  {200, 1000, std::nullopt},  // still 0.57: nothing new
-                  {300, 5000, std::nullopt},  // more bytes than announced
-                  {400, 10, std::nullopt},    // a shrinking file never moves the bar back
+                  {200, 970, 0.57f},          // 0.5701 is held under the ceiling
+                  {400, 1000, std::nullopt},  // still 0.57: nothing new
+                  {600, 5000, std::nullopt},  // more bytes than announced
+                  {800, 10, std::nullopt},    // a shrinking file never moves the bar back
               });
   check(1000, {
-                  {100, 500, 0.415f},
-                  {200, 400, std::nullopt},
-                  {300, 500, std::nullopt},  // equal is no rise either
-                  {400, 501, 0.41533f},
+                  {200, 500, 0.415f},
+                  {400, 400, std::nullopt},
+                  {600, 500, std::nullopt},  // equal is no rise either
+                  {800, 501, 0.41533f},
               });
 }
 
-TEST(DownloadProgress, AtMostTenReportsASecondCountingTheStart) {
+TEST(DownloadProgress, AtMostFiveReportsASecondCountingTheStart) {
   check(1000, {
-                  {50, 100, std::nullopt},  // too soon after the start's report
-                  {99, 100, std::nullopt},
-                  {100, 100, 0.283f},
-                  {150, 200, std::nullopt},
-                  {199, 300, std::nullopt},
-                  {200, 300, 0.349f},  // the latest reading counts, not the skipped ones
+                  {100, 100, std::nullopt},  // too soon after the start's report
+                  {199, 100, std::nullopt},
+                  {200, 100, 0.283f},
+                  {300, 200, std::nullopt},
+                  {399, 300, std::nullopt},
+                  {400, 300, 0.349f},  // the latest reading counts, not the skipped ones
               });
 }
 
 TEST(DownloadProgress, AnUnknownSizeReportsNothing) {
-  check(0, {{100, 0, std::nullopt}, {1000, 5000, std::nullopt}});
+  check(0, {{200, 0, std::nullopt}, {1000, 5000, std::nullopt}});
 }
 
 }  // namespace

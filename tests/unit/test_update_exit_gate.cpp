@@ -82,6 +82,24 @@ TEST(ExitGate, ALeaveWithoutAnEnterOpensNothing) {
   EXPECT_TRUE(closer.wait_returned());
 }
 
+TEST(ExitGate, ABoundedCloseWaitsForTheHolderButNotForGood) {
+  ExitGate gate;
+  EXPECT_FALSE(gate.occupied());
+  ASSERT_TRUE(gate.enter());
+  EXPECT_TRUE(gate.occupied());
+  // A holder that stays: the wait ends at its limit, the gate closed.
+  EXPECT_FALSE(gate.close_and_wait_for(20ms));
+  EXPECT_FALSE(lets_in(gate));
+  // One that leaves meanwhile ends the wait (the limit is only a safety net).
+  std::thread holder([&gate] {
+    std::this_thread::sleep_for(10ms);
+    gate.leave();
+  });
+  EXPECT_TRUE(gate.close_and_wait_for(20s));
+  holder.join();
+  EXPECT_FALSE(gate.occupied());
+}
+
 TEST(ExitGate, ClosingAnEmptyGateReturnsAtOnce) {
   ExitGate gate;
   gate.close_and_wait();

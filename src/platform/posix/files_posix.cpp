@@ -127,7 +127,7 @@ Status<OsError> write_then_rename(const std::string& target, mode_t mode, Fill f
   return rename_into_place(temp.value(), target);
 }
 
-bool copy_contents(int from, int to) {
+bool copy_through_buffer(int from, int to) {
   char buffer[64 * 1024];
   for (;;) {
     const ssize_t n = ::read(from, buffer, sizeof buffer);
@@ -138,6 +138,29 @@ bool copy_contents(int from, int to) {
     }
     if (!write_all(to, buffer, static_cast<std::size_t>(n))) return false;
   }
+}
+
+// The kernel copies from file to file itself, without the round trip through
+// a buffer of ours: a program of hundreds of megabytes costs half the
+// processor time. Where it cannot (another file system on an older kernel,
+// file systems or kernels without the call), the copy goes on through the
+// buffer from where the kernel stopped, as both descriptors' offsets moved
+// with what it copied.
+bool copy_contents(int from, int to) {
+#ifdef __linux__
+  for (;;) {
+    const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
+    if (n == 0) return true;
+    if (n > 0) continue;
+    if (errno == EINTR) continue;
+    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
+        errno != EBADF && errno != EPERM) {
+      return false;
+    }
+    break;
+  }
+#endif
+  return copy_through_buffer(from, to);
 }
 
 }  // namespace

@@ -123,8 +123,13 @@ int wait_for(pid_t pid, int options = 0) {
 // starts, so that is when the launcher's process ends, closed or killed. The
 // program the user starts (start_program) is no tool and is never tied so.
 // Returns 0 or the errno of the failed start; `input`, `output` and `error`
-// become the child's standard handles. Only async-signal-safe calls happen
-// between fork and exec, as another thread may hold any lock at the fork.
+// become the child's standard handles.
+// vfork, not fork: the child borrows the launcher's memory until its exec
+// instead of copying the page tables of the whole address space (the window's
+// renderer maps a great deal), which then costs the launcher a page fault on
+// each page it writes next. The calling thread waits meanwhile, so the child
+// only makes system calls and writes its own locals, and never returns;
+// nothing between vfork and exec takes a lock another thread may hold.
 int spawn_tool(pid_t& pid, const char* file, char* const* argv, int input, int output, int error) {
   // Carries the errno of a failed exec back; closed by a successful one.
   int report[2] = {-1, -1};
@@ -132,7 +137,7 @@ int spawn_tool(pid_t& pid, const char* file, char* const* argv, int input, int o
 #ifdef __linux__
   const pid_t launcher = ::getpid();
 #endif
-  pid = ::fork();
+  pid = ::vfork();
   if (pid < 0) {
     const int failure = errno;
     close_fd(report[0]);
@@ -268,9 +273,22 @@ Result<ToolOutput, OsError> run_found_tool(const ToolRun& run, WaitTicks& ticks)
     }
     for (int i = 0; i < 2; ++i) {
       if (streams[i].fd < 0 || fds[i].revents == 0) continue;
-      const ssize_t n = ::read(streams[i].fd, buffer, sizeof buffer);
+      const ssize_t n =
+          ::read(streams[i].fd, buffer,
+                 detail::read_size(streams[i].bytes->size(), run.output_limit, sizeof buffer));
       if (n > 0) {
-        streams[i].bytes->append(buffer, static_cast<std::size_t>(n));
+        const detail::Intake intake = detail::take_in(
+            *streams[i].bytes, buffer, static_cast<std::size_t>(n), run.output_limit);
+        if (intake == detail::Intake::taken) continue;
+        // Enough read, or no memory for more: the tool ends here.
+        close_fd(streams[0].fd);
+        close_fd(streams[1].fd);
+        ::kill(pid, SIGKILL);
+        const int status = wait_for(pid);
+        if (intake == detail::Intake::out_of_memory) return R::fail(os_error_from_code(ENOMEM));
+        output.exit_code = exit_code_of(status);
+        output.cut_short = true;
+        return R::ok(std::move(output));
       } else if (n == 0 || errno != EINTR) {
         close_fd(streams[i].fd);
       }

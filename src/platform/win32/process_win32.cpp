@@ -8,16 +8,15 @@
 #include <thread>
 
 #include "common/text.hpp"
-#include "platform/environment.hpp"
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
 #include "platform/tool_process.hpp"
+#include "platform/win32/system_tools.hpp"
 #include "platform/win32/wide_text.hpp"
 
 namespace zelto::platform {
 namespace {
 
-using detail::narrow;
 using detail::widen;
 
 // Owns one kernel handle.
@@ -43,76 +42,15 @@ class Handle {
   HANDLE h_ = nullptr;
 };
 
-std::string system_folder(UINT (*query)(LPWSTR, UINT)) {
-  wchar_t buffer[MAX_PATH + 1];
-  const UINT n = query(buffer, MAX_PATH + 1);
-  if (n == 0 || n > MAX_PATH) return {};
-  return narrow(std::wstring_view(buffer, n));
-}
-
-UINT system_directory(LPWSTR buffer, UINT size) {
-  return ::GetSystemDirectoryW(buffer, size);
-}
-UINT windows_directory(LPWSTR buffer, UINT size) {
-  return ::GetWindowsDirectoryW(buffer, size);
-}
-
-bool is_file(const std::string& path) {
-  const DWORD attributes = ::GetFileAttributesW(widen(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 bool has_folder_part(const std::string& program) {
   return program.find_first_of("\\/:") != std::string::npos;
 }
 
-bool has_extension(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
-  return dot != std::string_view::npos && dot > 0;
-}
-
-// A bare name is looked up in the launcher's own folder, the system folder,
-// the Windows folder and then along PATH, never in the current folder (which
-// a downloaded file could have been dropped into).
+// A name with a folder is used as it is; a bare name is a system tool, found
+// in the system folder only.
 std::optional<std::string> search_program(const std::string& program) {
   if (has_folder_part(program)) return program;
-  const std::string name = has_extension(program) ? program : program + ".exe";
-
-  std::vector<std::string> folders;
-  if (const auto own = own_executable_path()) {
-    if (const auto folder = parent_folder(*own)) folders.push_back(*folder);
-  }
-  folders.push_back(system_folder(system_directory));
-  folders.push_back(system_folder(windows_directory));
-  const std::string path = get_env("PATH").value_or("");
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find(';', start);
-    if (end == std::string::npos) end = path.size();
-    std::string folder = path.substr(start, end - start);
-    if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"') {
-      folder = folder.substr(1, folder.size() - 2);
-    }
-    folders.push_back(std::move(folder));
-    start = end + 1;
-  }
-
-  for (const std::string& folder : folders) {
-    if (folder.empty()) continue;
-    std::string candidate = join_path(folder, name);
-    if (is_file(candidate)) return candidate;
-  }
-  return std::nullopt;
-}
-
-void read_to_end(HANDLE pipe, std::string& bytes) {
-  char buffer[64 * 1024];
-  for (;;) {
-    DWORD n = 0;
-    // Fails with ERROR_BROKEN_PIPE once every writer has closed its end.
-    if (!::ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) || n == 0) return;
-    bytes.append(buffer, n);
-  }
+  return detail::system_tool_file(program);
 }
 
 // The read ends of the two output pipes and what came through them, shared
@@ -123,9 +61,15 @@ void read_to_end(HANDLE pipe, std::string& bytes) {
 struct PipeReaders {
   Handle pipes[2];
   std::string bytes[2];
+  std::optional<std::size_t> limit;
+  // The readers' own handle of the tool, to end it once an output has given
+  // all it may (or more than memory holds); closed with the last reader.
+  Handle process;
   std::mutex mutex;
   std::condition_variable ended;
   int running = 0;
+  bool over_limit = false;
+  bool out_of_memory = false;
 
   // True when every reader has ended by `deadline` (no deadline: waits).
   bool wait_until(const std::optional<detail::ToolClock::time_point>& deadline) {
@@ -139,8 +83,30 @@ struct PipeReaders {
   }
 };
 
+// Reads one output to its end, or until it has given all it may: the tool
+// is then ended and the pipe closed.
+void read_to_end(PipeReaders& readers, int which) {
+  char buffer[64 * 1024];
+  std::string& bytes = readers.bytes[which];
+  for (;;) {
+    DWORD n = 0;
+    const auto want =
+        static_cast<DWORD>(detail::read_size(bytes.size(), readers.limit, sizeof buffer));
+    // Fails with ERROR_BROKEN_PIPE once every writer has closed its end.
+    if (!::ReadFile(readers.pipes[which].get(), buffer, want, &n, nullptr) || n == 0) return;
+    const detail::Intake intake = detail::take_in(bytes, buffer, n, readers.limit);
+    if (intake == detail::Intake::taken) continue;
+    {
+      std::lock_guard lock(readers.mutex);
+      (intake == detail::Intake::over_limit ? readers.over_limit : readers.out_of_memory) = true;
+    }
+    if (readers.process.valid()) ::TerminateProcess(readers.process.get(), 1);
+    return;
+  }
+}
+
 void read_pipe(const std::shared_ptr<PipeReaders>& readers, int which) {
-  read_to_end(readers->pipes[which].get(), readers->bytes[which]);
+  read_to_end(*readers, which);
   readers->pipes[which].reset();
   {
     std::lock_guard lock(readers->mutex);
@@ -341,6 +307,11 @@ Result<ToolOutput, OsError> run_found_tool(const ToolRun& run, WaitTicks& ticks)
   auto started = start_tool(run, child);
   if (!started) return R::fail(started.error());
   Handle process(started.value());
+  readers->limit = run.output_limit;
+  if (run.output_limit) {
+    (void)::DuplicateHandle(::GetCurrentProcess(), process.get(), ::GetCurrentProcess(),
+                            readers->process.out(), PROCESS_TERMINATE, FALSE, 0);
+  }
   // Only the child holds the write ends now, so the reads end when it does.
   child.input.reset();
   child.output.reset();
@@ -352,6 +323,12 @@ Result<ToolOutput, OsError> run_found_tool(const ToolRun& run, WaitTicks& ticks)
   // tool has ended; past the limit the run counts as timed out all the same.
   if (!readers->wait_until(run.deadline) && !failure) failure = os_error_from_code(ERROR_TIMEOUT);
   if (failure) return R::fail(*failure);
+  bool cut_short = false;
+  {
+    std::lock_guard lock(readers->mutex);
+    if (readers->out_of_memory) return R::fail(os_error_from_code(ERROR_NOT_ENOUGH_MEMORY));
+    cut_short = readers->over_limit;
+  }
 
   DWORD exit_code = 0;
   if (!::GetExitCodeProcess(process.get(), &exit_code)) return R::fail(last_os_error());
@@ -359,6 +336,7 @@ Result<ToolOutput, OsError> run_found_tool(const ToolRun& run, WaitTicks& ticks)
   output.exit_code = exit_code;
   output.std_out = std::move(readers->bytes[0]);
   output.std_err = std::move(readers->bytes[1]);
+  output.cut_short = cut_short;
   return R::ok(std::move(output));
 }
 
@@ -372,6 +350,15 @@ Status<OsError> start_program(const std::string& program_path) {
 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
+  // The program opens as the launcher was asked to open (a shortcut set to
+  // "Minimised", say): the launcher stands in for it.
+  STARTUPINFOW own{};
+  own.cb = sizeof own;
+  ::GetStartupInfoW(&own);
+  if (own.dwFlags & STARTF_USESHOWWINDOW) {
+    startup.dwFlags |= STARTF_USESHOWWINDOW;
+    startup.wShowWindow = own.wShowWindow;
+  }
   PROCESS_INFORMATION info{};
   if (!::CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, FALSE,
                         CREATE_UNICODE_ENVIRONMENT, nullptr,
@@ -379,6 +366,9 @@ Status<OsError> start_program(const std::string& program_path) {
                         &info)) {
     return Status<OsError>::fail(last_os_error());
   }
+  // The user started the launcher to get the program: its window may come to
+  // the front, which the system otherwise keeps for the launcher.
+  (void)::AllowSetForegroundWindow(info.dwProcessId);
   ::CloseHandle(info.hThread);
   ::CloseHandle(info.hProcess);
   return Status<OsError>::ok(Unit{});

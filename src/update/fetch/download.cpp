@@ -7,6 +7,7 @@
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
+#include "release/curl_proxy.hpp"
 #include "release/release_service.hpp"
 #include "update/fetch/asset_file_name.hpp"
 
@@ -38,6 +39,9 @@ Result<std::string, DownloadError> run_curl(std::vector<std::string> args, const
   if (!file_name) return Out::fail({DownloadError::Kind::failed, {}});
   const std::string path = platform::join_path(stage_dir, *file_name);
   args.insert(args.end(), {"-o", path, asset.browser_download_url});
+  for (std::string& arg : curl_proxy_arguments(asset.browser_download_url)) {
+    args.push_back(std::move(arg));
+  }
 
   platform::RunOptions options;
   if (watch) {

@@ -8,8 +8,10 @@
 
 namespace zelto {
 
-// At most ten reports a second, the start's report included.
-inline constexpr std::chrono::milliseconds download_report_gap{100};
+// At most five reports a second, the start's report included: each report
+// is a frame drawn, which in a software renderer costs as much processor time
+// as the download's own bookkeeping, and five still move the bar smoothly.
+inline constexpr std::chrono::milliseconds download_report_gap{200};
 
 // How far the bar has moved during the package download: between the start
 // and the next step's value, in proportion to the bytes on disk against the

@@ -13,7 +13,7 @@ import unittest
 
 import test_wine_one_update_at_a_time as one_update
 from wine_window_session import FILES_URL, WineWindowSession, new_program
-from wine_support import BUILD_DIR, WINE_TIMEOUT, hand_over, wine_command, windows_path_of
+from wine_support import BUILD_DIR, WINE_TIMEOUT, wine_command
 from e2e_support import release_json  # noqa: E402 (found through wine_support)
 from x_display import UPDATE_BUTTON, find_window, wait_until  # noqa: E402
 
@@ -187,11 +187,14 @@ class WineAccessibilityTest(WineWindowSession):
         self.wait_for_exit()
 
     def test_pressing_update_runs_it_and_a_failure_is_announced(self):
-        """A package that takes a few seconds to arrive and then fails its digest check."""
+        """A package held back until the running update's elements are read, which
+        then fails its digest check."""
         box = self.sandbox()
         box.install_old_program()
         package = b"PK" + bytes(range(256)) * 4096
-        self.offer(package, digest="0" * 64, rate=300_000)
+        held = threading.Event()
+        self.addCleanup(held.set)
+        self.offer(package, digest="0" * 64, held=held)
         window = self.open_window(box, "Zelto Update")
         client = MsaaClient(self, self.env())
         client.ask("attach Zelto Update", "attached")
@@ -213,6 +216,7 @@ class WineAccessibilityTest(WineWindowSession):
                                    60))
         # A disabled button cannot be pressed.
         self.assertNotEqual(client.ask(f"press {len(children)}"), f"press {len(children)} hr=0x0")
+        held.set()
 
         alert = client.wait_for_event(lambda e: e["event"] == "alert", timeout=WINE_TIMEOUT)
         self.assertEqual(alert["role"], ROLE_ALERT)
@@ -264,16 +268,13 @@ class WineAccessibilityTest(WineWindowSession):
         process lives on after the window has gone: every call fails at once."""
         box = self.sandbox()
         box.install_old_program()
-        (box.app_dir / "taskkill.exe").write_bytes(one_update.PAUSING_TOOL.read_bytes())
-        pause = box.root / "pause"
-        pause.mkdir()
-        hand_over(box.root)
+        pause, pausing = self.pause_at_taskkill(box)
         self.offer(one_update.full_package())
         log = open(box.root / "launcher.log", "wb")
         self.addCleanup(log.close)
         self.launcher = subprocess.Popen(
             wine_command("wine", box.launcher), cwd=box.root,
-            env=self.env(ZELTO_PAUSE_DIR=windows_path_of(pause)), stdin=subprocess.DEVNULL,
+            env=self.env(**pausing), stdin=subprocess.DEVNULL,
             stdout=log, stderr=subprocess.STDOUT)
         self.addCleanup(lambda: self.launcher.poll() is None and self.launcher.kill())
         self.box = box

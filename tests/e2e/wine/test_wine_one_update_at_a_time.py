@@ -4,9 +4,10 @@ started between an update's copies and its renames, and a window closed or
 its process killed while curl.exe downloads.
 
 The update is held between its copies and its renames by a Windows stand-in
-for taskkill (tests/helpers/pausing_tool.cpp) in the launcher's folder, where
-the launcher's search finds it first: it reports that it was reached and
-waits for the test's go. Every wait is bounded.
+for taskkill (tests/helpers/pausing_tool.cpp) in the prefix's system folder,
+the only place the launcher runs taskkill from; Wine runs it instead of its
+own taskkill only for the launcher told so (WINEDLLOVERRIDES). It reports that
+it was reached and waits for the test's go. Every wait is bounded.
 """
 
 import os
@@ -23,7 +24,6 @@ from launcher_windows import processes_named, start, windows  # noqa: E402
 from x_display import UPDATE_BUTTON, click, wait_until  # noqa: E402
 
 SCREENS = BUILD_DIR / "tools" / "screens" / "zelto-screens.exe"
-PAUSING_TOOL = BUILD_DIR / "tests" / "pausing-tool.exe"
 BUSY_ELSEWHERE = "Zelto đang được cập nhật trong một cửa sổ khác."
 
 
@@ -76,13 +76,10 @@ class WineOneUpdateAtATime(WineWindowSession):
         process, its window and the stand-in's folder."""
         box = self.sandbox()
         box.install_old_program()
-        (box.app_dir / "taskkill.exe").write_bytes(PAUSING_TOOL.read_bytes())
-        pause = box.root / "pause"
-        pause.mkdir()
-        hand_over(box.root)
+        pause, pausing = self.pause_at_taskkill(box)
         self.offer(full_package())
         # The stand-in learns where to report from the launcher's environment.
-        first = self.start_window(box, ZELTO_PAUSE_DIR=windows_path_of(pause))
+        first = self.start_window(box, **pausing)
         window = self.windows(1)[0]
         self.box = box
         self.click(window, UPDATE_BUTTON, until=lambda: self.package_requests() >= 1)

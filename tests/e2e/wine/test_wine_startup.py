@@ -4,7 +4,8 @@ without a network unless a case serves a release over HTTPS.
 The launcher is started from outside its folder. A run that ends at once with
 exit code 0 took the path that starts the installed program; a run that
 reaches the window fails there for want of a display, with exit code 1 and an
-"Error: " line, which tells the window path apart.
+"Error: " line, which tells the window path apart. A window that fails over an
+installed program it was to offer an update to still starts that program.
 """
 
 import unittest
@@ -22,7 +23,7 @@ class WineStartupTest(WineTestCase):
         # The program's own folder is its working folder, not the launcher's current one.
         self.assertEqual(box.starts(), [windows_path(box.app_dir)])
 
-    def assert_window_path(self, run, box=None):
+    def assert_window_path(self, run, box=None, program_started=False):
         box = box or self.box
         self.assertEqual(run.returncode, 1, run.stderr)
         self.assertIn(b"Error: ", run.stderr)
@@ -32,7 +33,7 @@ class WineStartupTest(WineTestCase):
         line = line[:line.index(b"\n") + 1]
         self.assertFalse(line.endswith(b"\r\n"), line)
         self.assertNotIn(b"\r", line)
-        self.assertEqual(box.starts(), [])
+        self.assertEqual(box.starts(), [windows_path(box.app_dir)] if program_started else [])
 
     def test_without_network_the_installed_program_is_started_in_its_own_folder(self):
         self.box.install_program()
@@ -66,7 +67,9 @@ class WineStartupTest(WineTestCase):
         self.addCleanup(service.close)
         service.set_latest(release_json("v0.2.4"))
         self.box.install_program()
-        cases = [("trusted", service.ca, self.assert_window_path),
+        def window_path(run):
+            self.assert_window_path(run, program_started=True)
+        cases = [("trusted", service.ca, window_path),
                  ("unrelated CA", unrelated_ca(), self.assert_started_without_window)]
         for name, ca, outcome in cases:
             with self.subTest(name):

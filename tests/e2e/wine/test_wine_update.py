@@ -319,7 +319,9 @@ class WineUpdateTest(WineWindowSession):
                              expected.get(name, [None]))
             if name == "stalled":
                 held = self.service.stall_seconds("/files/" + PACKAGE_NAME)
-                self.assertTrue(held is not None and 60 <= held < 75, held)
+                # The server marks the stall once its last bytes are written, which on a
+                # busy machine can come a moment after the client has them.
+                self.assertTrue(held is not None and 59 <= held < 75, held)
             self.assertEqual(plain.requests, [])
             self.close_window(window)
             self.wait_for_exit()

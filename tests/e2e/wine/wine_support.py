@@ -27,9 +27,9 @@ built from Debian's curl sources the way Windows' own is (Schannel TLS; see
 scripts/build-test-curl.sh) into the build folder's "test-curl"; the Windows
 builds of the certutil and powershell stand-ins (tools/standins/win32, in the
 build folder's "standins") stand in for the others. Each is put where Windows
-keeps the real tool, so the launcher finds it by its ordinary search:
+keeps the real tool, the only place the launcher runs a tool from:
 curl.exe and certutil.exe in C:\windows\system32, and powershell.exe in
-C:\windows\system32\WindowsPowerShell\v1.0, which only PATH names. They are
+C:\windows\system32\WindowsPowerShell\v1.0. They are
 copied into the prefix each time a test process first uses it, and
 WINEDLLOVERRIDES makes Wine run the stand-ins instead of its own placeholders
 ("n,b": Wine's own where a stand-in is not built).
@@ -279,11 +279,17 @@ def set_user_temp(windows_folder):
     if windows_folder is None:
         windows_folder = Profile.default_temp()
     value = windows_folder.replace("\\", "\\\\").replace('"', '\\"')
-    script = ("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Environment]\r\n"
-              f'"TEMP"="{value}"\r\n"TMP"="{value}"\r\n')
+    import_registry("[HKEY_CURRENT_USER\\Environment]\r\n"
+                    f'"TEMP"="{value}"\r\n"TMP"="{value}"\r\n')
+
+
+def import_registry(entries):
+    """Imports registry entries (a .reg file's text after its first line)
+    into the prefix, as the user Wine runs as."""
+    script = "Windows Registry Editor Version 5.00\r\n\r\n" + entries
     with tempfile.TemporaryDirectory() as folder:
         # regedit reads a file in UTF-16 whole, Vietnamese letters included.
-        path = Path(folder) / "temp.reg"
+        path = Path(folder) / "entries.reg"
         path.write_bytes(b"\xff\xfe" + script.encode("utf-16-le"))
         hand_over(folder)
         wine_tool("wine", "regedit", "/S", windows_path_of(path))

@@ -26,6 +26,7 @@ import tempfile
 import unittest
 from pathlib import Path
 
+import wine_support
 from wine_support import (BUILD_DIR, HAVE_WINE, LAUNCHER, STAND_IN, STANDINS_DIR, TEST_CURL, WINE_TIMEOUT,
                           Profile, WineSandbox, curl_home, hand_over, keep_wine_running,
                           prepare_prefix, run_wine_as_ordinary_user, set_user_temp, stop_wine,
@@ -40,6 +41,12 @@ from x_display import (Display, ask_window_to_close, click, find_window, press_k
                        wait_until, xdotool)
 
 SCREENS = BUILD_DIR / "tools" / "screens" / "zelto-screens.exe"
+PAUSING_TOOL = BUILD_DIR / "tests" / "pausing-tool.exe"
+
+
+def prefix_system32():
+    # Read when used: the prefix changes once Wine runs as the ordinary user.
+    return wine_support.PREFIX / "drive_c" / "windows" / "system32"
 
 FILES_URL = "https://downloads.zelto.test/files/"
 PACKAGE_NAME = "Zelto-Windows-x64.zip"
@@ -162,6 +169,22 @@ class WineWindowSession(unittest.TestCase):
                            self.service.add_file(DIGEST_LIST_NAME, sums)))
         self.service.set_latest(release_json("v0.2.4", body="- Nhanh hơn", assets=assets))
 
+    def pause_at_taskkill(self, box):
+        """Holds this case's update where it runs taskkill, between its copies
+        and its renames: the pausing stand-in (tests/helpers/pausing_tool.cpp)
+        goes where the launcher runs taskkill from, the prefix's system folder
+        (Wine's own is put back afterwards). Returns the folder it reports to
+        (it creates "reached" there and waits for "go") and the launcher's
+        environment changes that have Wine run it instead of its own."""
+        system_taskkill = prefix_system32() / "taskkill.exe"
+        self.addCleanup(system_taskkill.write_bytes, system_taskkill.read_bytes())
+        system_taskkill.write_bytes(PAUSING_TOOL.read_bytes())
+        pause = box.root / "pause"
+        pause.mkdir()
+        hand_over(box.root)
+        return pause, {"ZELTO_PAUSE_DIR": windows_path_of(pause),
+                       "WINEDLLOVERRIDES": wine_env()["WINEDLLOVERRIDES"] + ";taskkill.exe=n"}
+
     def asked(self):
         """The addresses the launcher asked for, in order."""
         return self.service.asked()
@@ -173,12 +196,12 @@ class WineWindowSession(unittest.TestCase):
         """How this session starts programs and finds their windows."""
         return WineLane(cls.env)
 
-    def open_window(self, box, title):
+    def open_window(self, box, title, **env_changes):
         """Starts the launcher from outside its folder and returns its window,
         checked for its title and for the size the clicks rely on."""
         self.box = box
         self.launcher = start(self, self.lane(), box.launcher, log=box.root / "launcher.log",
-                              cwd=box.root)
+                              cwd=box.root, **env_changes)
         return one_window(self, self.lane(), title, self.launcher, box.output)
 
     def xdotool(self, *args, timeout=30):

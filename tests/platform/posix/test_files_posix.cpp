@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <string>
 
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
@@ -42,6 +43,32 @@ TEST(FilesPosix, AFileMovedAsideKeepsItsPathUntilTheCopyIsRenamedOverIt) {
   ASSERT_TRUE(rename_over(aside, launcher));
   EXPECT_EQ(read_text_file(launcher), "running launcher");
   EXPECT_FALSE(path_exists(aside));
+}
+
+// Copies go through the kernel where it can, and on through a buffer where it
+// cannot: between two file systems, and in more than one piece, every byte
+// still arrives.
+TEST(FilesPosix, ACopyFromAnotherFileSystemCarriesEveryByte) {
+  TempFolder temp;
+  struct stat memory {};
+  struct stat disk {};
+  if (::stat("/dev/shm", &memory) != 0 || ::stat(temp.path().c_str(), &disk) != 0 ||
+      memory.st_dev == disk.st_dev) {
+    GTEST_SKIP() << "no /dev/shm on another file system than " << temp.path();
+  }
+  TempFolder shared_memory_name;  // only for a name no other test run uses
+  const std::string source =
+      "/dev/shm/" + std::string(file_name(shared_memory_name.path())) + ".bin";
+  std::string bytes;
+  for (int i = 0; i < 3'000'000; ++i) bytes += static_cast<char>(i * 13 % 251);
+  write_text_file(source, bytes);
+
+  EXPECT_TRUE(copy_file(source, temp / "copied.bin"));
+  const auto beside = copy_beside(source, temp / "beside.bin");
+  (void)remove_file(source);
+  EXPECT_TRUE(read_text_file(temp / "copied.bin") == bytes);
+  ASSERT_TRUE(beside) << beside.error().text();
+  EXPECT_TRUE(read_text_file(beside.value()) == bytes);
 }
 
 TEST(FilesPosix, NothingHoldsAFileAndAMissingSourceIsNoLock) {
