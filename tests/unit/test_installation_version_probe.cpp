@@ -44,7 +44,6 @@ TEST(VersionFromProbeOutput, TakesTheFirstWordWhenItLooksLikeAVersion) {
   }
 }
 
-
 TEST(ProbeInstalledVersion, AProgramThatFloodsItsAnswerGivesNone) {
   // noisy-writer answers "--version" with a version and then output without end.
   const std::string dir = ZELTO_TEST_HELPERS_DIR;
