@@ -54,10 +54,4 @@ Status<OsError> start_program(const std::string& program_path);
 // would pass the tool a shortened argument.
 bool can_reach_tool(const std::string& program, const std::vector<std::string>& args);
 
-// Windows command-line quoting of one argument, so that the C runtime of the
-// child parses it back unchanged. Portable: the same rules on every host.
-std::string quote_argument(const std::string& arg);
-// The whole command line: the program in double quotes, then each argument.
-std::string build_command_line(const std::string& program, const std::vector<std::string>& args);
-
 }  // namespace zelto::platform

@@ -1,6 +1,6 @@
 #include <cstddef>
 
-#include "platform/process.hpp"
+#include "platform/quoting.hpp"
 
 // The command-line rules of the Microsoft C runtime, which every tool the
 // launcher runs uses to split its command line back into arguments.

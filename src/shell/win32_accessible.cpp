@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "shell/win32_wide.hpp"
+#include "platform/win32/wide_text.hpp"
 
 namespace zelto::win32 {
 
@@ -167,7 +167,7 @@ class ClientAccessible final : public IAccessible {
   }
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
     return text_of(child, name, [this](const AccessibleElement* e) {
-      if (e) return widen(e->name);
+      if (e) return platform::detail::widen(e->name);
       std::wstring title(static_cast<std::size_t>(GetWindowTextLengthW(window_)) + 1, L'\0');
       title.resize(static_cast<std::size_t>(
           GetWindowTextW(window_, title.data(), static_cast<int>(title.size()))));
@@ -175,12 +175,13 @@ class ClientAccessible final : public IAccessible {
     });
   }
   HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
-    return text_of(child, value,
-                   [](const AccessibleElement* e) { return e ? widen(e->value) : std::wstring(); });
+    return text_of(child, value, [](const AccessibleElement* e) {
+      return e ? platform::detail::widen(e->value) : std::wstring();
+    });
   }
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override {
     return text_of(child, description, [](const AccessibleElement* e) {
-      return e ? widen(e->description) : std::wstring();
+      return e ? platform::detail::widen(e->description) : std::wstring();
     });
   }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {

@@ -1,13 +1,13 @@
 #include "shell/win32_session_end.hpp"
 
-#include "shell/win32_wide.hpp"
+#include "platform/win32/wide_text.hpp"
 
 namespace zelto::win32 {
 
 void SessionEndHold::follow(const std::optional<std::string>& reason) {
   if (reason == reason_) return;
   if (reason) {
-    if (!ShutdownBlockReasonCreate(window_, widen(*reason).c_str())) return;
+    if (!ShutdownBlockReasonCreate(window_, platform::detail::widen(*reason).c_str())) return;
   } else {
     ShutdownBlockReasonDestroy(window_);
   }

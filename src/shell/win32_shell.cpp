@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "platform/os_error.hpp"
+#include "platform/win32/wide_text.hpp"
 #include "shell/d3d11_renderer.hpp"
 #include "shell/device_loss.hpp"
 #include "shell/frame_pacing.hpp"
@@ -32,7 +33,6 @@
 #include "shell/win32_dpi.hpp"
 #include "shell/win32_icon.hpp"
 #include "shell/win32_session_end.hpp"
-#include "shell/win32_wide.hpp"
 #include "shell/window_shell.hpp"
 #include "shell/window_wake.hpp"
 
@@ -355,7 +355,7 @@ Status<> run_window(const std::string& app_name, const WindowOptions& options,
   Win32Session session;
   HINSTANCE instance = GetModuleHandleW(nullptr);
 
-  const std::wstring class_name = win32::widen(app_name.empty() ? "Zelto" : app_name);
+  const std::wstring class_name = platform::detail::widen(app_name.empty() ? "Zelto" : app_name);
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof(window_class);
   window_class.style = CS_CLASSDC;
@@ -367,10 +367,10 @@ Status<> run_window(const std::string& app_name, const WindowOptions& options,
     return fail_with_os_error("cannot register the window class");
   session.class_name = class_name;
 
-  session.window =
-      CreateWindowExW(window_ex_style, class_name.c_str(), win32::widen(options.title).c_str(),
-                      window_style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                      nullptr, nullptr, instance, &events);
+  session.window = CreateWindowExW(window_ex_style, class_name.c_str(),
+                                   platform::detail::widen(options.title).c_str(), window_style,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                   nullptr, nullptr, instance, &events);
   if (!session.window) return fail_with_os_error("cannot create the window");
   HWND window = session.window;
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz_check.hpp"
-#include "platform/process.hpp"
+#include "platform/quoting.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/process.hpp"
+#include "platform/quoting.hpp"
 
 namespace zelto::platform {
 namespace {

@@ -10,6 +10,7 @@
 #include "common/text.hpp"
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
+#include "platform/quoting.hpp"
 #include "platform/tool_process.hpp"
 #include "platform/win32/system_tools.hpp"
 #include "platform/win32/wide_text.hpp"
