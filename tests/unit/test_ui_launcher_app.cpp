@@ -1,24 +1,27 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <functional>
 #include <memory>
-#include <set>
 #include <vector>
 
 #include "installation/launcher_config.hpp"
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
+#include "support/drawn_colours.hpp"
 #include "support/headless_gui.hpp"
 #include "support/test_env.hpp"
+#include "support/ui_release.hpp"
 #include "ui/launcher_app.hpp"
 
 namespace zelto {
 namespace {
 
+using testing::colours_around;
 using testing::HeadlessGui;
+using testing::opaque;
+using testing::release_with_assets;
 using testing::ScopedEnv;
 using testing::TempFolder;
 
@@ -27,51 +30,6 @@ std::string startable_program() {
   const std::string dir = ZELTO_TEST_HELPERS_DIR;
   const std::string exe = platform::join_path(dir, "arg-echo.exe");
   return platform::path_exists(exe) ? exe : platform::join_path(dir, "arg-echo");
-}
-
-GitHubRelease release_with_assets(std::string tag = "v0.2.4") {
-  GitHubRelease r;
-  r.tag_name = std::move(tag);
-  r.body = "- Faster start";
-  r.published_at = "2026-11-28T07:30:00Z";
-  r.assets.push_back({"zelto-windows-x64.zip", 1024, "https://example.invalid/z.zip"});
-  return r;
-}
-
-// The colours, without their alpha, of every vertex that the last frame drew
-// within `rect` (and its one-pixel edge): fills, borders and label glyphs.
-std::set<ImU32> colours_within(const ItemRect& rect) {
-  std::set<ImU32> found;
-  const ImDrawData* data = ImGui::GetDrawData();
-  for (int i = 0; i < data->CmdListsCount; ++i) {
-    for (const ImDrawVert& v : data->CmdLists[i]->VtxBuffer) {
-      if (v.pos.x >= rect.min.x - 1.0f && v.pos.x <= rect.max.x + 1.0f &&
-          v.pos.y >= rect.min.y - 1.0f && v.pos.y <= rect.max.y + 1.0f) {
-        found.insert(v.col & ~IM_COL32_A_MASK);
-      }
-    }
-  }
-  return found;
-}
-
-// The colours the last frame drew in a band `width` pixels wide just outside `rect`.
-std::set<ImU32> colours_around(const ItemRect& rect, float width) {
-  std::set<ImU32> found;
-  const ImDrawData* data = ImGui::GetDrawData();
-  for (int i = 0; i < data->CmdListsCount; ++i) {
-    for (const ImDrawVert& v : data->CmdLists[i]->VtxBuffer) {
-      const bool near = v.pos.x >= rect.min.x - width && v.pos.x <= rect.max.x + width &&
-                        v.pos.y >= rect.min.y - width && v.pos.y <= rect.max.y + width;
-      const bool inside = v.pos.x > rect.min.x && v.pos.x < rect.max.x && v.pos.y > rect.min.y &&
-                          v.pos.y < rect.max.y;
-      if (near && !inside) found.insert(v.col & ~IM_COL32_A_MASK);
-    }
-  }
-  return found;
-}
-
-ImU32 opaque(int r, int g, int b) {
-  return IM_COL32(r, g, b, 0);
 }
 
 // The window with a real GUI context and real files, but a worker that is
@@ -473,25 +431,6 @@ TEST_F(LauncherWindow, ALaterErrorTextGetsItsLetters) {
   EXPECT_EQ(gui_.host.font_rebuilds, rebuilds + 1) << "once per text, not per frame";
 }
 
-// Whether the pointer resting on `rect` brings up a hover text.
-bool hover_text_shown(HeadlessGui& gui, ShellApp& app, const ItemRect& rect) {
-  gui.hover(app, rect.center());
-  gui.frame(app);
-  const ImGuiWindow* tooltip = ImGui::FindWindowByName("##Tooltip_00");
-  return tooltip != nullptr && tooltip->WasActive;
-}
-
-TEST_F(LauncherWindow, EnabledButtonsExplainThemselvesOnHover) {
-  LauncherApp& app = make_app(installed_with_release());
-  EXPECT_TRUE(hover_text_shown(gui_, app, *app.last_screen().launch_button));
-  EXPECT_TRUE(hover_text_shown(gui_, app, *app.last_screen().update_button));
-
-  StartupState offline = installed_with_release();
-  offline.release.reset();
-  LauncherApp& disabled = make_app(std::move(offline));
-  EXPECT_FALSE(hover_text_shown(gui_, disabled, *disabled.last_screen().update_button));
-}
-
 TEST_F(LauncherWindow, OfflineUpdateButtonIsDisabled) {
   StartupState state = installed_with_release();
   state.release.reset();
@@ -529,34 +468,6 @@ TEST_F(LauncherWindow, ButtonRowSitsAtTheBottomAndTheNotesMakeRoom) {
   EXPECT_FLOAT_EQ(busy.update_button->max.y, 450.0f - 22.0f);
 }
 
-TEST_F(LauncherWindow, ButtonsDrawTheirFillsBordersAndLabels) {
-  const std::set<ImU32> launch = {opaque(48, 50, 58), opaque(75, 78, 90), opaque(235, 235, 235)};
-  const ImU32 update_label = opaque(18, 18, 20);
-  // The update button has no border of its own (the dark scheme gives buttons
-  // none); disabled, it keeps the darker fill under the toolkit's dimming.
-  struct Case {
-    bool offline;
-    bool busy;
-    std::set<ImU32> update;
-  };
-  const std::vector<Case> cases = {
-      {false, false, {opaque(247, 147, 30), update_label}},
-      {true, false, {opaque(120, 85, 45), update_label}},
-      {false, true, {opaque(120, 85, 45), update_label}},
-  };
-  LauncherApp& app = make_app(installed_with_release());
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "offline " << c.offline << ", busy " << c.busy);
-    app.release = c.offline ? std::nullopt : std::optional(release_with_assets());
-    app.busy = c.busy;
-    gui_.frame(app);
-    const ScreenItems items = app.last_screen();
-    ASSERT_TRUE(items.launch_button && items.update_button);
-    EXPECT_EQ(colours_within(*items.launch_button), launch);
-    EXPECT_EQ(colours_within(*items.update_button), c.update);
-  }
-}
-
 // The notes frame starts 16 points (and the toolkit's gap of 4) below the
 // header row, which is as tall as the logo, or as the text column without it.
 TEST_F(LauncherWindow, NotesFrameStartsRightBelowTheHeader) {
@@ -578,64 +489,6 @@ TEST_F(LauncherWindow, NotesFrameStartsRightBelowTheHeader) {
     ASSERT_TRUE(app.last_screen().notes_frame);
     EXPECT_FLOAT_EQ(app.last_screen().notes_frame->min.y, c.top);
   }
-}
-
-TEST_F(LauncherWindow, ProgressBarTakesTheFullWidth) {
-  LauncherApp& app = make_app(installed_with_release());
-  EXPECT_FALSE(app.last_screen().progress_bar);
-  click_update();
-  gui_.frame(app);
-  const auto bar = app.last_screen().progress_bar;
-  ASSERT_TRUE(bar);
-  EXPECT_FLOAT_EQ(bar->min.x, 22.0f);
-  EXPECT_FLOAT_EQ(bar->max.x, 540.0f - 22.0f);
-  EXPECT_FLOAT_EQ(bar->max.y - bar->min.y, 8.0f);
-}
-
-// Disabled, the update button keeps its fill exactly, opaque; the disabled
-// look shows in its label, drawn at the toolkit's disabled alpha. The launch
-// button is dimmed as a whole.
-TEST_F(LauncherWindow, DisabledUpdateButtonKeepsItsExactFill) {
-  LauncherApp& app = make_app(installed_with_release());
-  app.busy = true;
-  gui_.frame(app);
-  const ScreenItems items = app.last_screen();
-  ASSERT_TRUE(items.update_button && items.launch_button);
-  const int dimmed = static_cast<int>(ImGui::GetStyle().DisabledAlpha * 255.0f + 0.5f);
-  std::set<ImU32> update_alphas_of_fill, update_alphas_of_label, launch_alphas_of_fill;
-  const ImDrawData* data = ImGui::GetDrawData();
-  for (int i = 0; i < data->CmdListsCount; ++i) {
-    for (const ImDrawVert& v : data->CmdLists[i]->VtxBuffer) {
-      const ImU32 colour = v.col & ~IM_COL32_A_MASK;
-      const ImU32 alpha = v.col >> IM_COL32_A_SHIFT;
-      if (alpha == 0) continue;  // the outer edge of anti-aliased shapes
-      auto inside = [&](const ItemRect& r) {
-        return v.pos.x >= r.min.x && v.pos.x <= r.max.x && v.pos.y >= r.min.y && v.pos.y <= r.max.y;
-      };
-      if (inside(*items.update_button) && colour == opaque(120, 85, 45))
-        update_alphas_of_fill.insert(alpha);
-      if (inside(*items.update_button) && colour == opaque(18, 18, 20))
-        update_alphas_of_label.insert(alpha);
-      if (inside(*items.launch_button) && colour == opaque(48, 50, 58))
-        launch_alphas_of_fill.insert(alpha);
-    }
-  }
-  EXPECT_EQ(update_alphas_of_fill, (std::set<ImU32>{255}));
-  EXPECT_EQ(update_alphas_of_label, (std::set<ImU32>{static_cast<ImU32>(dimmed)}));
-  EXPECT_EQ(launch_alphas_of_fill, (std::set<ImU32>{static_cast<ImU32>(dimmed)}));
-}
-
-TEST_F(LauncherWindow, ScaleMultipliesEverySize) {
-  LauncherApp& app = make_app(installed_with_release());
-  ImGui::GetIO().DisplaySize = ImVec2(1080.0f, 900.0f);
-  app.set_scale(2.0f);
-  gui_.frame(app);
-  const ScreenItems items = app.last_screen();
-  ASSERT_TRUE(items.update_button);
-  EXPECT_FLOAT_EQ(items.update_button->max.y - items.update_button->min.y, 84.0f);
-  EXPECT_FLOAT_EQ(items.launch_button->max.x - items.launch_button->min.x,
-                  2.0f * 0.44f * (496.0f - 14.0f));
-  EXPECT_FLOAT_EQ(items.update_button->max.x, 1080.0f - 44.0f);
 }
 
 TEST_F(LauncherWindow, BeforeExitWaitsOnlyForAWorkerInsideTheGate) {
