@@ -17,7 +17,9 @@ Result<std::string, OsError> read_file(const std::string& path);
 // Writes `bytes` to a temporary file beside `path` (named as in
 // temporary_name.hpp), flushes it to the disk, then renames it over `path`:
 // a crash or a power cut never leaves a half-written or empty file behind. A
-// flush that fails is a failed write.
+// flush that fails is a failed write. POSIX flushes the file before the
+// rename and, best effort, its folder after it (once renamed, the target is
+// the new file); Windows flushes the file and renames with write-through.
 Status<OsError> write_file_atomic(const std::string& path, const std::string& bytes);
 
 // Creates the folder and all missing parents; succeeds when it already exists.
@@ -45,7 +47,10 @@ Status<OsError> replace_file(const std::string& from, const std::string& to);
 
 // The two halves of replace_file, for a caller that prepares several files
 // before it replaces any: a flushed copy of `from` under a new temporary name
-// beside `to`, and its path.
+// beside `to`, and its path. Windows writes the copy through one handle,
+// opened without sharing and given the source's attributes and times before
+// it is closed, so a scanner that opens a new file once it is closed never
+// meets a second open of ours.
 Result<std::string, OsError> copy_beside(const std::string& from, const std::string& to);
 // Renames a copy made by copy_beside over `to` (read-only or not); the copy is
 // removed when that fails.

@@ -41,12 +41,33 @@ struct RunOptions {
 // POSIX, the development build: own folder, then PATH, a ".exe" name found
 // nowhere retried without ".exe"). Fails only when the tool cannot be started (or hits the limit);
 // a program name or argument holding a NUL is never started.
+//
+// A non-zero exit code is not an error. A program not found fails with the
+// system's file-not-found code (2), a NUL with its invalid-argument code. The
+// time limit covers the reading too: a child the tool left running with the
+// outputs still open does not extend it. Output that cannot be kept in memory
+// ends the tool and fails the run with the system's out-of-memory code, as
+// an exception in a reader thread would end the launcher. POSIX: a tool ended
+// by a signal reports 128 + the signal number.
+//
+// Tools end with the launcher, however the launcher ends, so a killed window
+// leaves no download or unpacking running. Windows: each tool starts
+// suspended, joins one job object of the process that kills its members when
+// its handle closes (never inherited, so the system closes it as the process
+// ends), and is then resumed; it gets no console window (the windowed
+// launcher must not flash one at each run) and inherits only the three
+// standard handles. Linux: the tool is sent SIGKILL when the thread that
+// started it ends (PR_SET_PDEATHSIG), which is safe because that thread waits
+// for its tool; a tool's own children are not covered there.
 Result<ToolOutput, OsError> run_tool(const std::string& program,
                                      const std::vector<std::string>& args,
                                      const RunOptions& options = {});
 
 // Starts `program_path` with no arguments, in the program's own folder, and
-// does not wait for it: the program outlives the launcher.
+// does not wait for it: the program outlives the launcher. It inherits no
+// handle. Windows passes on the launcher's own show state (a shortcut set to
+// "Minimised" starts Zelto minimised) and lets the program take the
+// foreground; POSIX reaps the child on a detached thread.
 Status<OsError> start_program(const std::string& program_path);
 
 // A program name and arguments that a child can receive: none holds a NUL,
