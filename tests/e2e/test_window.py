@@ -111,8 +111,16 @@ class WindowTest(ServerTestCase):
         """The launcher's visible window; checks its title and the size the clicks rely on."""
         return one_window(self, self.lane, title, self.launcher, self.launcher_output)
 
-    def click(self, window, point):
-        click({**os.environ, "DISPLAY": self.display.name}, window, point)
+    def click(self, window, point, until=None):
+        """Clicks; with `until`, clicks again while the click has not shown its
+        effect, so that a click lost on the way through a loaded Xvfb fails no
+        test. A second click on a button that did take the first is harmless:
+        the buttons are disabled while an update runs."""
+        for _ in range(3):
+            click({**os.environ, "DISPLAY": self.display.name}, window, point)
+            if until is None or wait_until(until, 10):
+                return
+        self.fail(f"the click at {point} showed no effect; output:\n{self.launcher_output()}")
 
     def press_keys(self, window, *keys):
         press_keys({**os.environ, "DISPLAY": self.display.name}, window, *keys)
@@ -394,7 +402,7 @@ class WindowTest(ServerTestCase):
                 window = self.wait_for_window("Zelto Update")
                 before = self.installed()
 
-                self.click(window, UPDATE_BUTTON)
+                self.click(window, UPDATE_BUTTON, until=self.files_asked)
                 # Away from the button, whose tooltip would cover the message.
                 self.xdotool("mousemove", "--window", window, 5, 5)
                 wait_for_error_text(self, self.display.name, window, expected, 120,
