@@ -19,9 +19,9 @@ from wine_support import BUILD_DIR, WINE_TIMEOUT, Profile, hand_over, wine_comma
 from wine_window_session import (FILES_URL, NEW_COMPANION, PACKAGE_NAME, WineWindowSession,
                                  new_launcher, new_program, old_program)
 from e2e_support import make_zip  # noqa: E402 (found through wine_support)
-from error_text import drawn_error_text, wait_for_error_text  # noqa: E402
+from error_text import drawn_error_text, error_text, wait_for_error_text  # noqa: E402
 from launcher_windows import processes_named, start, windows  # noqa: E402
-from x_display import UPDATE_BUTTON, click, wait_until  # noqa: E402
+from x_display import UPDATE_BUTTON, capture_window, click, wait_until  # noqa: E402
 
 SCREENS = BUILD_DIR / "tools" / "screens" / "zelto-screens.exe"
 BUSY_ELSEWHERE = "Zelto đang được cập nhật trong một cửa sổ khác."
@@ -195,8 +195,12 @@ class WineOneUpdateAtATime(WineWindowSession):
 
         self.start_window(box)
         second = next(w for w in self.windows(2) if w != window)
-        self.click(second, UPDATE_BUTTON)
-        self.xdotool("mousemove", "--window", second, 5, 5)
+
+        def refused():
+            # Away from the button, whose tooltip would cover the message.
+            self.xdotool("mousemove", "--window", second, 5, 5)
+            return error_text(capture_window(self.display.name, second)) is not None
+        self.click(second, UPDATE_BUTTON, until=refused)
         wait_for_error_text(self, self.display.name, second, expected, 60,
                             lambda shot: shot.save_png(BUILD_DIR / "wine-lock-deleted.png"))
         self.assertEqual(temporaries(box.app_dir), copies)
