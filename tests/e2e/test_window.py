@@ -143,7 +143,7 @@ class WindowTest(ServerTestCase):
         window = self.wait_for_window("Zelto Update")
         self.assertEqual(self.box.starts(), [])
 
-        self.click(window, UPDATE_BUTTON)
+        self.click(window, UPDATE_BUTTON, until=self.files_asked)
         self.wait_for_exit()
 
         self.assertEqual(self.box.program.read_bytes(), new_program)
@@ -159,7 +159,7 @@ class WindowTest(ServerTestCase):
         self.start_launcher()
         window = self.wait_for_window("Cài đặt Zelto")
 
-        self.click(window, ONLY_BUTTON)
+        self.click(window, ONLY_BUTTON, until=self.files_asked)
         self.wait_for_exit()
 
         self.assertEqual(self.box.program.read_bytes(), new_program)
@@ -178,7 +178,7 @@ class WindowTest(ServerTestCase):
         window = self.wait_for_window("Zelto Update")
         before = self.installed()
 
-        self.click(window, LAUNCH_BUTTON)
+        self.click(window, LAUNCH_BUTTON, until=lambda: self.launcher.poll() is not None)
         self.wait_for_exit()
 
         self.assertEqual(self.box.starts(), [str(self.box.app_dir)])
@@ -298,7 +298,7 @@ class WindowTest(ServerTestCase):
             self.start_launcher(ZELTO_STANDIN_UNPACK_FAIL_AT="zelto.exe",
                                 ZELTO_STANDIN_UNPACK_ERROR=error_text)
             window = self.wait_for_window("Zelto Update")
-            self.click(window, UPDATE_BUTTON)
+            self.click(window, UPDATE_BUTTON, until=self.files_asked)
             unpacked = lambda: "/files/SHA256SUMS" in [path for path, _ in self.server.requests]
             self.assertTrue(wait_until(unpacked, 60), self.server.requests)
             # The error line sits right above the buttons, in red (the
@@ -330,7 +330,7 @@ class WindowTest(ServerTestCase):
         self.start_launcher()
         window = self.wait_for_window("Zelto Update")
 
-        self.click(window, UPDATE_BUTTON)
+        self.click(window, UPDATE_BUTTON, until=self.files_asked)
         paths = lambda: [path for path, _ in self.server.requests]
         self.assertTrue(wait_until(lambda: "/files/Zelto-Windows-x64.zip" in paths(), 60))
         widths = []
@@ -354,7 +354,7 @@ class WindowTest(ServerTestCase):
         window = self.wait_for_window("Zelto Update")
         before = self.installed()
 
-        self.click(window, UPDATE_BUTTON)
+        self.click(window, UPDATE_BUTTON, until=self.files_asked)
         downloaded = lambda: "/files/SHA256SUMS" in [path for path, _ in self.server.requests]
         self.assertTrue(wait_until(downloaded, 60), self.server.requests)
         # The check fails right after the digest list arrives; the window stays.

@@ -14,7 +14,6 @@ import unittest
 import test_wine_one_update_at_a_time as one_update
 from wine_window_session import FILES_URL, WineWindowSession, new_program
 from wine_support import BUILD_DIR, WINE_TIMEOUT, wine_command
-from e2e_support import release_json  # noqa: E402 (found through wine_support)
 from x_display import UPDATE_BUTTON, find_window, wait_until  # noqa: E402
 
 MSAA_CLIENT = BUILD_DIR / "tests" / "msaa-client.exe"

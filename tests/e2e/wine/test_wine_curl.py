@@ -5,11 +5,9 @@ behaviour. What the launcher relies on it for (the release query, both
 downloads, their failures and messages) is tested through the launcher.
 """
 
-import subprocess
-import tempfile
 import unittest
 
-from wine_support import HAVE_WINE, TEST_CURL, WINE_TIMEOUT, prepare_prefix, wine_env
+from wine_support import HAVE_WINE, TEST_CURL, prepare_prefix, run_wine_bounded, wine_env
 
 
 @unittest.skipUnless(HAVE_WINE and TEST_CURL.exists(), "Wine and the test curl.exe are needed")
@@ -19,9 +17,7 @@ class WineCurlTest(unittest.TestCase):
         prepare_prefix()
 
     def test_it_is_built_like_windows_own_curl(self):
-        run = subprocess.run(["wine", str(TEST_CURL), "-V"], env=wine_env(), capture_output=True,
-                             timeout=WINE_TIMEOUT, stdin=subprocess.DEVNULL,
-                             cwd=tempfile.gettempdir())
+        run = run_wine_bounded(["wine", str(TEST_CURL), "-V"], wine_env())
         self.assertEqual(run.returncode, 0, run.stderr)
         lines = {line.split(":")[0]: line.split(":", 1)[1].split()
                  for line in run.stdout.decode().splitlines()[1:] if ":" in line}

@@ -16,7 +16,7 @@ tests/helpers/message_box_reader.cpp as a user would.
 import subprocess
 import unittest
 
-from wine_support import BUILD_DIR, WINE_TIMEOUT, wine_command, wine_env, windows_path_of
+from wine_support import BUILD_DIR, WINE_TIMEOUT, run_wine_bounded, wine_command, wine_env, windows_path_of
 from wine_window_session import WineWindowSession
 from e2e_support import make_zip  # noqa: E402 (found through wine_support)
 from x_display import wait_until  # noqa: E402
@@ -63,8 +63,7 @@ class WineFailedWindowTest(WineWindowSession):
         box = self.sandbox()
         self.offer(make_zip({"zelto.exe": b"new"}))
         launcher = self.start(box)
-        read = subprocess.run(wine_command("wine", READER, "Cài đặt Zelto", "120"), env=self.env(),
-                              capture_output=True, timeout=WINE_TIMEOUT, stdin=subprocess.DEVNULL)
+        read = run_wine_bounded(wine_command("wine", READER, "Cài đặt Zelto", "120"), self.env())
         self.assertEqual(read.returncode, 0, f"no message box; launcher: {box.output()}")
         text = read.stdout.decode("utf-8")
         self.assertIn(BOX_TEXT, text)

@@ -30,7 +30,7 @@ import sys
 import time
 import unittest
 
-from wine_support import LAUNCHER, WINE_TIMEOUT, Profile, config_bytes, hand_over, windows_path_of
+from wine_support import LAUNCHER, Profile, config_bytes, hand_over, windows_path_of
 from wine_window_session import (NEW_COMPANION, OLD_COMPANION, WineWindowSession, new_launcher,
                                  new_program, old_program)
 from test_wine_update import full_package

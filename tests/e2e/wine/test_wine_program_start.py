@@ -6,18 +6,17 @@ its start gave it; the same stand-in started the same way by hand gives the
 expected one.
 """
 
-import subprocess
 import unittest
 
-from wine_support import WINE_TIMEOUT, WineTestCase, wait_for_wine_to_end, wine_command, wine_env
+from wine_support import (WineTestCase, run_wine_bounded, wait_for_wine_to_end, wine_command,
+                          wine_env)
 
 
 class WineProgramStartTest(WineTestCase):
     def start_by_shell(self, program, how):
         """Starts `program` as Explorer's shortcuts would, and waits for it."""
-        run = subprocess.run(wine_command("wine", "start", "/wait", how, "/unix", program),
-                             cwd=self.box.root, env=wine_env(), capture_output=True,
-                             timeout=WINE_TIMEOUT, stdin=subprocess.DEVNULL)
+        run = run_wine_bounded(wine_command("wine", "start", "/wait", how, "/unix", program),
+                               wine_env(), cwd=self.box.root)
         wait_for_wine_to_end()
         return run
 

@@ -7,11 +7,10 @@ folders named in Vietnamese reads back on Linux and passes the check."""
 import hashlib
 import json
 import shutil
-import subprocess
 import unittest
 import zipfile
 
-from wine_support import (BUILD_DIR, LAUNCHER, STAND_IN, WINE_TIMEOUT, WineTestCase, keep_wine_running,
+from wine_support import (BUILD_DIR, LAUNCHER, STAND_IN, WineTestCase, keep_wine_running, run_wine_bounded,
                           wine_env, windows_path, windows_path_of)
 
 from release_tool_cases import CASES, FIXTURES  # noqa: E402 (found through wine_support's path)
@@ -37,9 +36,7 @@ class WineReleaseToolTest(WineTestCase):
         keep_wine_running()
 
     def run_tool(self, *args):
-        return subprocess.run(["wine", str(TOOL), *map(str, args)], cwd=self.box.root,
-                              env=wine_env(), capture_output=True, timeout=WINE_TIMEOUT,
-                              stdin=subprocess.DEVNULL)
+        return run_wine_bounded(["wine", str(TOOL), *map(str, args)], wine_env(), cwd=self.box.root)
 
     def test_each_saved_release_is_reported_as_on_linux(self):
         for name, args, code, expected in CASES:

@@ -7,10 +7,9 @@ the update completes once let go; with no update running, the session ends
 at once and takes the launcher with it.
 """
 
-import subprocess
 import unittest
 
-from wine_support import WINE_TIMEOUT, wine_command
+from wine_support import WINE_TIMEOUT, run_wine_bounded, wine_command
 from wine_window_session import NEW_COMPANION, WineWindowSession, new_launcher, new_program
 from e2e_support import make_zip  # noqa: E402 (found through wine_support)
 from x_display import UPDATE_BUTTON, wait_until  # noqa: E402
@@ -27,9 +26,7 @@ def full_package():
 
 class WineSessionEndTest(WineWindowSession):
     def end_session(self):
-        return subprocess.run(wine_command("wineboot", "--end-session"), env=self.env(),
-                              capture_output=True, timeout=WINE_TIMEOUT,
-                              stdin=subprocess.DEVNULL)
+        return run_wine_bounded(wine_command("wineboot", "--end-session"), self.env())
 
     def test_the_session_waits_while_files_change_and_ends_at_once_otherwise(self):
         box = self.sandbox()

@@ -10,14 +10,13 @@ import hashlib
 import io
 import shutil
 import stat
-import subprocess
 import sys
 import tempfile
 import unittest
 import zipfile
 from pathlib import Path
 
-from wine_support import (BUILD_DIR, HAVE_WINE, WINE_TIMEOUT, keep_wine_running, prepare_prefix,
+from wine_support import (BUILD_DIR, HAVE_WINE, keep_wine_running, prepare_prefix, run_wine_bounded,
                           stop_wine, wine_env)
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
@@ -31,10 +30,8 @@ AWKWARD_NAME = "Nguyễn Văn Ánh O'Neil Lê\u2019s"
 
 
 def run_standin(tool, *args):
-    return subprocess.run(["wine", str(STANDINS / f"{tool}.exe"), *args],
-                          env=wine_env(LC_ALL="C.UTF-8"), capture_output=True,
-                          timeout=WINE_TIMEOUT, stdin=subprocess.DEVNULL,
-                          cwd=tempfile.gettempdir())
+    return run_wine_bounded(["wine", str(STANDINS / f"{tool}.exe"), *args],
+                            wine_env(LC_ALL="C.UTF-8"))
 
 
 def win(path):

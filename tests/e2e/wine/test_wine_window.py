@@ -8,7 +8,7 @@ import subprocess
 import unittest
 
 from wine_support import (BUILD_DIR, SIZE_MOVE_PROBE, WINE_TIMEOUT, WineTestCase, curl_home,
-                          wait_for_wine_to_end, windows_path_of, wine_env)
+                          run_wine_bounded, wait_for_wine_to_end, windows_path_of, wine_env)
 # wine_support puts the shared end-to-end helpers, one folder up, on the path.
 from e2e_support import ReleaseServer, long_release_body, release_json, single_paragraph  # noqa: E402
 from notes_pixels import scroll_through_notes  # noqa: E402
@@ -87,9 +87,8 @@ class WineWindowTest(WineTestCase):
         mouse input: the window must be redrawn at each new size, and keep
         drawing while the mouse stands still with the button held (an update's
         progress goes on meanwhile)."""
-        run = subprocess.run(["wine", str(SIZE_MOVE_PROBE)], cwd=self.box.root,
-                             env=wine_env(DISPLAY=self.display.name), capture_output=True,
-                             timeout=WINE_TIMEOUT, stdin=subprocess.DEVNULL)
+        run = run_wine_bounded(["wine", str(SIZE_MOVE_PROBE)], wine_env(DISPLAY=self.display.name),
+                               cwd=self.box.root)
         self.assertEqual(run.returncode, 0, run.stderr.decode(errors="replace"))
         report = {line.split()[0]: [int(n) for n in line.split()[1:]]
                   for line in run.stdout.decode().splitlines() if line.strip()}

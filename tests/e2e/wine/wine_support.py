@@ -9,12 +9,13 @@ and holds it, by a lock on its file "<prefix>.lock", for as long as it runs.
 `ctest -j N` makes at most N of them per user (about 0.7 GB each); one run after
 another reuses them, as they reused the single prefix before.
 
-No Wine command of the set-up can hold a test forever: each is bounded and
-says what hung, and none is waited on through a pipe. Wine starts programs of
-its own on demand (the desktop, the services and the programs they start),
-and a program started while a command's output is a pipe inherits that pipe
-and keeps it open for as long as it lives, so reading to the pipe's end could
-wait for the whole Wine session; the commands write to files instead, and the
+No Wine command a test runs to its end can hold it forever: each is bounded
+and says what hung (and what Wine was running then), and none is waited on
+through a pipe. Wine starts programs of its own on demand (the desktop, the
+services and the programs they start), and a program started while a
+command's output is a pipe inherits that pipe and keeps it open for as long
+as it lives, so reading to the pipe's end could wait for the whole Wine
+session; the commands write to files instead (run_wine_bounded), and the
 wait is for the command's own process. The profile's folders are read from
 the prefix's registry files, without starting Wine at all.
 Wine keeps APPDATA and LOCALAPPDATA of its own user profile whatever the Unix
@@ -200,7 +201,7 @@ def wine_env(**changes):
 
 
 class WineHang(RuntimeError):
-    """A Wine command of the set-up that did not end within its bound."""
+    """A Wine command that did not end within its bound."""
 
 
 def run_wine_bounded(command, env, timeout=WINE_TIMEOUT, cwd=None):
@@ -214,6 +215,7 @@ def run_wine_bounded(command, env, timeout=WINE_TIMEOUT, cwd=None):
         try:
             code = process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
+            running = wine_processes()
             process.kill()
             process.wait(timeout=60)
             code = None
@@ -224,8 +226,16 @@ def run_wine_bounded(command, env, timeout=WINE_TIMEOUT, cwd=None):
         shown = " ".join(str(part) for part in command)
         raise WineHang(f"Wine hung: `{shown}` had not ended after {timeout} s "
                        f"(prefix {env.get('WINEPREFIX')}); output so far: {run.stdout[-2000:]!r}, "
-                       f"errors: {run.stderr[-2000:]!r}")
+                       f"errors: {run.stderr[-2000:]!r}; Wine's processes then: {running}")
     return run
+
+
+def wine_processes():
+    """What Wine was running, for the report of a hang: each process's age in
+    seconds and its command line."""
+    listing = subprocess.run(["ps", "-eo", "etimes=,args="], capture_output=True, text=True,
+                             timeout=30, stdin=subprocess.DEVNULL).stdout
+    return [line.strip() for line in listing.splitlines() if ".exe" in line or "wine" in line]
 
 
 def wine_tool(*args, timeout=WINE_TIMEOUT):
@@ -247,11 +257,22 @@ def keep_wine_running(**env_changes):
     by a captured run, they would keep its pipes open for good. With a
     DISPLAY among `env_changes`, Wine's desktop starts on that display and
     serves every window until stop_wine."""
-    stop_wine()  # a running server keeps its own persistence
-    for command in (["wineserver", "-p"], ["wine", "cmd", "/c", "exit"]):
-        run = run_wine_bounded(wine_command(*command), wine_env(**env_changes))
-        if run.returncode != 0:
-            raise RuntimeError(f"{command} failed with {run.returncode}: {run.stderr!r}")
+    # On a loaded machine the session's first program has been seen to end
+    # with 1 and no word (about once in fifty full runs of the Wine lane): it
+    # is tried once more from a fresh server, and Wine's error channel is kept
+    # for the report should that fail too.
+    failures = []
+    for _ in range(2):
+        stop_wine()  # a running server keeps its own persistence
+        for command in (["wineserver", "-p"], ["wine", "cmd", "/c", "exit"]):
+            run = run_wine_bounded(wine_command(*command),
+                                   wine_env(WINEDEBUG="err+all,fixme-all", **env_changes))
+            if run.returncode != 0:
+                failures.append(f"{command} failed with {run.returncode}: {run.stderr[-2000:]!r}")
+                break
+        else:
+            return
+    raise RuntimeError("Wine's session did not start: " + "; then ".join(failures))
 
 
 def stop_wine():
@@ -442,9 +463,8 @@ class WineSandbox:
 
     def run_launcher(self, *args, **env_changes):
         """Runs the launcher to its end, then waits until what it started has ended too."""
-        run = subprocess.run(wine_command("wine", self.launcher, *args), cwd=self.root,
-                             env=wine_env(**env_changes),
-                             capture_output=True, timeout=WINE_TIMEOUT, stdin=subprocess.DEVNULL)
+        run = run_wine_bounded(wine_command("wine", self.launcher, *args), wine_env(**env_changes),
+                               cwd=self.root)
         wait_for_wine_to_end()
         return run
 

@@ -29,7 +29,7 @@ from pathlib import Path
 import wine_support
 from wine_support import (BUILD_DIR, HAVE_WINE, LAUNCHER, STAND_IN, STANDINS_DIR, TEST_CURL, WINE_TIMEOUT,
                           Profile, WineSandbox, curl_home, hand_over, keep_wine_running,
-                          prepare_prefix, run_wine_as_ordinary_user, set_user_temp, stop_wine,
+                          prepare_prefix, run_wine_as_ordinary_user, run_wine_bounded, set_user_temp, stop_wine,
                           wine_command, wine_env, windows_path_of)
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
@@ -250,9 +250,7 @@ class WineWindowSession(unittest.TestCase):
 
     def run_launcher(self, box):
         """Runs the launcher without a window to its end (the next start)."""
-        return subprocess.run(wine_command("wine", box.launcher), cwd=box.root, env=self.env(),
-                              capture_output=True, timeout=WINE_TIMEOUT,
-                              stdin=subprocess.DEVNULL)
+        return run_wine_bounded(wine_command("wine", box.launcher), self.env(), cwd=box.root)
 
     def start_program(self, box):
         """Starts the installed program as the user would, and leaves it running."""
