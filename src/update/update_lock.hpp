@@ -15,6 +15,8 @@ namespace zelto {
 // folder of this machine (LOCALAPPDATA\Zelto), where no temporary-file
 // cleaner looks, and cannot be deleted while held (platform/file_lock.hpp).
 //
+// An earlier launcher's lock, in the user's temporary folder, is held with it.
+//
 // Beside it, a second lock is held by update runs alone, so that a window
 // waiting for the lock can tell a start's clean-up, which it waits out, from
 // another window's update, which it reports.
@@ -24,6 +26,7 @@ class UpdateLock {
   bool held() const { return set_.held(); }
   void release() {
     run_.release();
+    earlier_.release();
     set_.release();
   }
 
@@ -32,6 +35,8 @@ class UpdateLock {
   friend Result<UpdateLock, platform::OsError> try_update_lock();
   platform::FileLock set_;
   platform::FileLock run_;
+  // The lock that launchers before this one take (update_lock.cpp).
+  platform::FileLock earlier_;
 };
 
 // Takes the lock for an update run. A start's clean-up holding it is waited

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/environment.hpp"
+#include "platform/file_lock.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "support/test_env.hpp"
@@ -88,6 +89,29 @@ TEST_F(UpdateLock, AStartsCleanUpIsWaitedForAndNotTakenForAnUpdate) {
   ends.join();
   ASSERT_TRUE(run);
   EXPECT_TRUE(run->held());
+}
+
+// A window of a launcher from before the lock moved may still be open while
+// this one updates: each keeps the other's update and clean-up out.
+TEST_F(UpdateLock, TheLockOfEarlierLaunchersIsHeldWithIt) {
+  const std::string earlier = platform::join_path(temp.path(), "zelto_update.lock");
+  {
+    auto theirs = platform::try_lock_file(earlier);
+    ASSERT_TRUE(theirs && theirs->held());
+    const auto run = take_update_lock();
+    ASSERT_TRUE(run);
+    EXPECT_FALSE(run->held());
+    bool ran = false;
+    EXPECT_FALSE(unless_an_update_runs([&] { ran = true; }));
+    EXPECT_FALSE(ran);
+  }
+  auto run = take_update_lock();
+  ASSERT_TRUE(run && run->held());
+  const auto theirs = platform::try_lock_file(earlier);
+  ASSERT_TRUE(theirs);
+  EXPECT_FALSE(theirs->held()) << "an earlier launcher could start an update meanwhile";
+  run->release();
+  EXPECT_TRUE(unless_an_update_runs([] {}));
 }
 
 }  // namespace
