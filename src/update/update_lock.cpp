@@ -101,10 +101,10 @@ Result<UpdateLock, platform::OsError> try_update_lock() {
   using R = Result<UpdateLock, platform::OsError>;
   auto set = lock_in_folder(install_names::update_lock_file);
   if (!set) return R::fail(set.error());
-  // The mark's file made here, at every start, so that a run adds nothing to
-  // the folder.
   UpdateLock lock;
   if (set->held()) {
+    // The mark's file made here, at every start, so that a run adds nothing
+    // to the folder.
     (void)lock_in_folder(run_lock_file_name);
     auto earlier = lock_of_earlier_launchers();
     if (held_elsewhere(earlier)) return R::ok(std::move(lock));
