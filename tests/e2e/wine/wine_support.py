@@ -258,9 +258,9 @@ def keep_wine_running(**env_changes):
     DISPLAY among `env_changes`, Wine's desktop starts on that display and
     serves every window until stop_wine."""
     # On a loaded machine the session's first program has been seen to end
-    # with 1 and no word (about once in fifty full runs of the Wine lane): it
-    # is tried once more from a fresh server, and Wine's error channel is kept
-    # for the report should that fail too.
+    # with 1 and no word, rarely (twice in many full runs of the Wine lane):
+    # it is tried once more from a fresh server, and Wine's error channel is
+    # kept for the report should that fail too.
     failures = []
     for _ in range(2):
         stop_wine()  # a running server keeps its own persistence

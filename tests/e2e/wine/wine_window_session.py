@@ -29,8 +29,8 @@ from pathlib import Path
 import wine_support
 from wine_support import (BUILD_DIR, HAVE_WINE, LAUNCHER, STAND_IN, STANDINS_DIR, TEST_CURL, WINE_TIMEOUT,
                           Profile, WineSandbox, curl_home, hand_over, keep_wine_running,
-                          prepare_prefix, run_wine_as_ordinary_user, run_wine_bounded, set_user_temp, stop_wine,
-                          wine_command, wine_env, windows_path_of)
+                          prepare_prefix, run_wine_as_ordinary_user, run_wine_bounded, set_user_temp,
+                          stop_wine, wine_command, wine_env, windows_path_of)
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 from e2e_support import ReleaseServer, release_json, sha256_hex  # noqa: E402
