@@ -203,6 +203,7 @@ class Route:
         # A threading.Event: the body waits, headers sent, until the test sets
         # it, so a test can look at the launcher mid-download without racing it.
         self.held = held
+        self.before_answer = None  # called on arrival, before any delay and the answer
         self.answers = 0
 
 
@@ -233,6 +234,8 @@ class ReleaseServer:
                 route = server.routes.get(self.path)
                 if route is None:
                     route = Route(b'{"message":"Not Found"}', 404)
+                if route.before_answer:
+                    route.before_answer()
                 if route.delay:
                     time.sleep(route.delay)
                     server.timeline.append((time.time(), "answered", self.path))

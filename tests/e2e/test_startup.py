@@ -13,10 +13,13 @@ import json
 import unittest
 
 from e2e_support import LATEST_PATH, ReleaseServer, Route, Sandbox, ServerTestCase, release_json
+from x_display import wait_until
 
-# Prints the stand-in's version after `seconds`, noting in `log` when it began and ended.
-TIMED_ANSWER = ("date +%s.%N >> '{log}'; sleep {seconds}; date +%s.%N >> '{log}'; "
-                "printf '%s\\n' '{version}'; exit 0")
+# Prints the stand-in's version `seconds` after the release query's arrival
+# (`arrived` made; not waited for past 30 s), noting in `log` when it began and ended.
+TIMED_ANSWER = ("date +%s.%N >> '{log}'; i=0; "
+                "while [ ! -e '{arrived}' ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done; "
+                "sleep {seconds}; date +%s.%N >> '{log}'; printf '%s\\n' '{version}'; exit 0")
 
 
 def config_bytes(version):
@@ -246,9 +249,19 @@ class StartupTest(ServerTestCase):
     # waits for both answers, whichever comes last.
 
     def install_timed_program(self, seconds, version):
+        """The probe waits for the release query's arrival, and the query's
+        answer waits until the probe has begun (each for 30 s at most), so
+        that a launcher running the two one after the other fails
+        assert_side_by_side however loaded the machine is."""
         log = self.box.root / "probe.log"
-        self.box.install_program(raw_answer=TIMED_ANSWER.format(log=log, seconds=seconds,
-                                                                version=version))
+        arrived = self.box.root / "query-arrived"
+        self.box.install_program(raw_answer=TIMED_ANSWER.format(
+            log=log, arrived=arrived, seconds=seconds, version=version))
+
+        def when_the_probe_has_begun():
+            arrived.write_bytes(b"")
+            wait_until(lambda: log.exists() and log.read_text().strip(), 30)
+        self.server.routes[LATEST_PATH].before_answer = when_the_probe_has_begun
         return lambda: [float(t) for t in log.read_text().split()]
 
     def query_times(self, what):
