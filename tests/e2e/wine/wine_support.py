@@ -238,11 +238,27 @@ def wine_processes():
     return [line.strip() for line in listing.splitlines() if ".exe" in line or "wine" in line]
 
 
+# On a loaded machine a Wine program of the set-up has been seen to end with
+# 1 and no word, rarely (`wine cmd /c exit` and `regedit /S`, a few times in
+# many full runs of the Wine lane). Every set-up step can be run again, so a
+# failed one is, once; Wine's error channel is on, so that a failure says why.
+SET_UP_DEBUG = "err+all,fixme-all"
+
+
 def wine_tool(*args, timeout=WINE_TIMEOUT):
-    run = run_wine_bounded(wine_command(*args), wine_env(), timeout=timeout)
-    if run.returncode != 0:
-        raise RuntimeError(f"{args} failed with {run.returncode}: {run.stderr!r}")
-    return run.stdout.decode(errors="replace")
+    """Runs a set-up step as the user Wine runs as; its output."""
+    command = wine_command(*args)
+    env = wine_env(WINEDEBUG=SET_UP_DEBUG)
+    failures = []
+    for _ in range(2):
+        run = run_wine_bounded(command, env, timeout=timeout)
+        if run.returncode == 0:
+            if failures:
+                print(f"Wine set-up step went through the second time; first: {failures[0]}",
+                      file=sys.stderr)
+            return run.stdout.decode(errors="replace")
+        failures.append(f"{args} ended with {run.returncode}: {run.stderr[-2000:]!r}")
+    raise RuntimeError("Wine set-up step failed twice: " + "; then ".join(failures))
 
 
 def wait_for_wine_to_end():
@@ -257,20 +273,20 @@ def keep_wine_running(**env_changes):
     by a captured run, they would keep its pipes open for good. With a
     DISPLAY among `env_changes`, Wine's desktop starts on that display and
     serves every window until stop_wine."""
-    # On a loaded machine the session's first program has been seen to end
-    # with 1 and no word, rarely (twice in many full runs of the Wine lane):
-    # it is tried once more from a fresh server, and Wine's error channel is
-    # kept for the report should that fail too.
+    # A failed start (see SET_UP_DEBUG) is tried once more from a fresh server.
     failures = []
     for _ in range(2):
         stop_wine()  # a running server keeps its own persistence
         for command in (["wineserver", "-p"], ["wine", "cmd", "/c", "exit"]):
             run = run_wine_bounded(wine_command(*command),
-                                   wine_env(WINEDEBUG="err+all,fixme-all", **env_changes))
+                                   wine_env(WINEDEBUG=SET_UP_DEBUG, **env_changes))
             if run.returncode != 0:
-                failures.append(f"{command} failed with {run.returncode}: {run.stderr[-2000:]!r}")
+                failures.append(f"{command} ended with {run.returncode}: {run.stderr[-2000:]!r}")
                 break
         else:
+            if failures:
+                print(f"Wine's session started the second time; first: {failures[0]}",
+                      file=sys.stderr)
             return
     raise RuntimeError("Wine's session did not start: " + "; then ".join(failures))
 
