@@ -245,10 +245,10 @@ def wine_processes():
 SET_UP_DEBUG = "err+all,fixme-all"
 
 
-def wine_tool(*args, timeout=WINE_TIMEOUT):
+def wine_tool(*args, timeout=WINE_TIMEOUT, **env_changes):
     """Runs a set-up step as the user Wine runs as; its output."""
     command = wine_command(*args)
-    env = wine_env(WINEDEBUG=SET_UP_DEBUG)
+    env = wine_env(WINEDEBUG=SET_UP_DEBUG, **env_changes)
     failures = []
     for _ in range(2):
         run = run_wine_bounded(command, env, timeout=timeout)
@@ -273,22 +273,9 @@ def keep_wine_running(**env_changes):
     by a captured run, they would keep its pipes open for good. With a
     DISPLAY among `env_changes`, Wine's desktop starts on that display and
     serves every window until stop_wine."""
-    # A failed start (see SET_UP_DEBUG) is tried once more from a fresh server.
-    failures = []
-    for _ in range(2):
-        stop_wine()  # a running server keeps its own persistence
-        for command in (["wineserver", "-p"], ["wine", "cmd", "/c", "exit"]):
-            run = run_wine_bounded(wine_command(*command),
-                                   wine_env(WINEDEBUG=SET_UP_DEBUG, **env_changes))
-            if run.returncode != 0:
-                failures.append(f"{command} ended with {run.returncode}: {run.stderr[-2000:]!r}")
-                break
-        else:
-            if failures:
-                print(f"Wine's session started the second time; first: {failures[0]}",
-                      file=sys.stderr)
-            return
-    raise RuntimeError("Wine's session did not start: " + "; then ".join(failures))
+    stop_wine()  # a running server keeps its own persistence
+    wine_tool("wineserver", "-p", **env_changes)
+    wine_tool("wine", "cmd", "/c", "exit", **env_changes)
 
 
 def stop_wine():
